@@ -1,0 +1,25 @@
+// The inputs of one analysis: the parsed graph and an optional measured data
+// profile. Built once per call and lent read-only to each analyzer in turn.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "core/ir/pipeline.h"
+
+namespace dadeduzevov {
+
+// Field order is also the element order of the profile's JSON array form.
+struct DataProfile {
+  std::optional<double> estimated_throughput_per_sec;
+  std::optional<std::size_t> average_element_size_bytes;
+  std::optional<std::size_t> key_cardinality;
+  std::optional<double> estimated_state_size_gb;
+};
+
+struct AnalysisContext {
+  PipelineIR pipeline;
+  std::optional<DataProfile> data_profile;
+};
+
+}  // namespace dadeduzevov

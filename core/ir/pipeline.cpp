@@ -1,0 +1,71 @@
+#include "core/ir/pipeline.h"
+
+#include <unordered_set>
+
+#include "core/support/unicode.h"
+#include "core/support/uuid.h"
+
+namespace dadeduzevov {
+
+PipelineIR PipelineIR::create(std::string name) {
+  PipelineIR ir;
+  ir.id = new_uuid_v4();
+  ir.name = std::move(name);
+  return ir;
+}
+
+std::vector<const TransformNode*> PipelineIR::get_source_nodes() const {
+  return nodes_of_type<transform::Source>(*this);
+}
+
+std::vector<const TransformNode*> PipelineIR::get_sink_nodes() const {
+  return nodes_of_type<transform::Sink>(*this);
+}
+
+std::vector<const TransformNode*> PipelineIR::get_downstream_nodes(std::string_view node_id) const {
+  std::unordered_set<std::string_view> targets;
+  for (const Edge& edge : edges) {
+    if (edge.from == node_id) targets.insert(edge.to);
+  }
+  if (targets.empty()) return {};
+  return select_nodes(*this, [&](const TransformNode& n) { return targets.count(n.id) != 0; });
+}
+
+std::string make_node_id(std::string_view base) {
+  std::string id = "node_";
+  std::string lower = to_lower(base);
+  for (char& c : lower) {
+    if (c == ' ') c = '_';
+  }
+  id += lower;
+  return id;
+}
+
+std::string make_node_id(std::string_view base, std::size_t counter) {
+  std::string id = make_node_id(base);
+  id += '_';
+  id += std::to_string(counter);
+  return id;
+}
+
+void chain_edges(PipelineIR& ir) {
+  ir.edges.clear();
+  if (ir.nodes.size() < 2) return;
+  ir.edges.reserve(ir.nodes.size() - 1);
+  for (std::size_t i = 0; i + 1 < ir.nodes.size(); ++i) {
+    ir.edges.push_back(Edge{ir.nodes[i].id, ir.nodes[i + 1].id, "pcol_" + std::to_string(i)});
+  }
+}
+
+std::vector<const TransformNode*> custom_nodes(const PipelineIR& ir, std::string_view type_string) {
+  return select_nodes(ir, [&](const TransformNode& n) { return is_custom(n.node_type, type_string); });
+}
+
+const TransformNode* first_custom_node(const PipelineIR& ir, std::string_view type_string) {
+  for (const TransformNode& node : ir.nodes) {
+    if (is_custom(node.node_type, type_string)) return &node;
+  }
+  return nullptr;
+}
+
+}  // namespace dadeduzevov

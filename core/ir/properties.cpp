@@ -1,0 +1,93 @@
+#include "core/ir/properties.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace dadeduzevov {
+namespace {
+
+template <class Entries>
+auto lower_bound_key(Entries& entries, std::string_view key) {
+  return std::lower_bound(entries.begin(), entries.end(), key,
+                          [](const auto& entry, std::string_view k) {
+                            return std::string_view(entry.first) < k;
+                          });
+}
+
+}  // namespace
+
+void Properties::set(std::string key, PropertyValue value) {
+  auto it = lower_bound_key(entries_, key);
+  if (it != entries_.end() && it->first == key) {
+    it->second = std::move(value);
+  } else {
+    entries_.emplace(it, std::move(key), std::move(value));
+  }
+}
+
+void Properties::set_signed(std::string key, std::int64_t v) {
+  const bool negative = v < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  set(std::move(key), JsonInteger{negative, magnitude});
+}
+
+void Properties::set_optional_unsigned(std::string key, std::optional<std::uint64_t> v) {
+  if (v) {
+    set_unsigned(std::move(key), *v);
+  } else {
+    set_null(std::move(key));
+  }
+}
+
+void Properties::set_optional_signed(std::string key, std::optional<std::int64_t> v) {
+  if (v) {
+    set_signed(std::move(key), *v);
+  } else {
+    set_null(std::move(key));
+  }
+}
+
+const PropertyValue* Properties::find(std::string_view key) const noexcept {
+  auto it = lower_bound_key(entries_, key);
+  if (it == entries_.end() || it->first != key) return nullptr;
+  return &it->second;
+}
+
+std::optional<bool> Properties::get_flag(std::string_view key) const noexcept {
+  const PropertyValue* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (const bool* b = std::get_if<bool>(v)) return *b;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> Properties::get_text(std::string_view key) const noexcept {
+  const PropertyValue* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  if (const std::string* s = std::get_if<std::string>(v)) return std::string_view(*s);
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> Properties::get_count(std::string_view key) const noexcept {
+  const PropertyValue* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  const JsonInteger* n = std::get_if<JsonInteger>(v);
+  if (n == nullptr || (n->negative && n->magnitude != 0)) return std::nullopt;
+  return n->magnitude;
+}
+
+std::optional<std::int64_t> Properties::get_signed(std::string_view key) const noexcept {
+  const PropertyValue* v = find(key);
+  if (v == nullptr) return std::nullopt;
+  const JsonInteger* n = std::get_if<JsonInteger>(v);
+  if (n == nullptr) return std::nullopt;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (!n->negative) {
+    if (n->magnitude > kMax) return std::nullopt;
+    return static_cast<std::int64_t>(n->magnitude);
+  }
+  if (n->magnitude > kMax + 1) return std::nullopt;
+  return static_cast<std::int64_t>(0 - n->magnitude);
+}
+
+}  // namespace dadeduzevov

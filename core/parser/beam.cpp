@@ -1,0 +1,225 @@
+// Every question the recognisers ask of a line is "does it contain one of
+// these literal words": the import test, and the ParDo, GroupByKey, window
+// and sink tests, are alternations of literals. So a line is read once,
+// byte by byte, stopping only at the few letters a trigger word can start
+// with; nothing is compiled and no line is scanned twice for the common case.
+#include "core/parser/beam.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/support/lines.h"
+#include "core/support/numbers.h"
+#include "core/support/unicode.h"
+
+namespace dadeduzevov {
+namespace {
+
+constexpr std::string_view kNoImport = "No Apache Beam imports detected in code";
+
+bool contains(std::string_view text, std::string_view word) noexcept {
+  return text.find(word) != std::string_view::npos;
+}
+
+bool has_beam_import(std::string_view code) noexcept {
+  return contains(code, "import apache_beam") || contains(code, "from apache_beam");
+}
+
+// Which trigger words a trimmed line holds.
+struct LineFacts {
+  bool read_text = false, read_bigquery = false, read_pubsub = false;
+  bool pardo = false, group_by_key = false, combine_per_key = false, co_group_by_key = false;
+  bool windowing = false, fixed = false, sliding = false, session = false;
+  bool write_text = false, write_bigquery = false, write_pubsub = false, beam_io_write = false;
+  bool flatten = false, partition = false;
+
+  bool any() const noexcept {
+    return read_text || read_bigquery || read_pubsub || pardo || group_by_key ||
+           combine_per_key || co_group_by_key || windowing || fixed || sliding || session ||
+           write_text || write_bigquery || write_pubsub || beam_io_write || flatten || partition;
+  }
+  bool window() const noexcept { return windowing || fixed || sliding || session; }
+  bool sink() const noexcept {
+    return write_text || write_bigquery || write_pubsub || beam_io_write;
+  }
+};
+
+constexpr std::array<bool, 256> kTriggerStart = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("CFGPRSW")) t[c] = true;
+  return t;
+}();
+
+bool at(std::string_view line, std::size_t i, std::string_view word) noexcept {
+  return line.size() - i >= word.size() && std::memcmp(line.data() + i, word.data(), word.size()) == 0;
+}
+
+LineFacts scan(std::string_view line) noexcept {
+  LineFacts f;
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (!kTriggerStart[c]) continue;
+    switch (c) {
+      case 'R':
+        if (at(line, i, "ReadFrom")) {
+          f.read_text |= at(line, i + 8, "Text");
+          f.read_bigquery |= at(line, i + 8, "BigQuery");
+          f.read_pubsub |= at(line, i + 8, "PubSub");
+        }
+        break;
+      case 'P':
+        f.pardo |= at(line, i, "ParDo");
+        f.partition |= at(line, i, "Partition");
+        break;
+      case 'G':
+        f.group_by_key |= at(line, i, "GroupByKey");
+        break;
+      case 'C':
+        f.combine_per_key |= at(line, i, "CombinePerKey");
+        f.co_group_by_key |= at(line, i, "CoGroupByKey");
+        break;
+      case 'W':
+        f.windowing |= at(line, i, "Windowing");
+        if (at(line, i, "Write")) {
+          f.write_text |= at(line, i + 5, "ToText");
+          f.write_bigquery |= at(line, i + 5, "ToBigQuery");
+          f.write_pubsub |= at(line, i + 5, "ToPubSub");
+          f.beam_io_write |= i >= 8 && at(line, i - 8, "beam.io.");
+        }
+        break;
+      case 'F':
+        f.fixed |= at(line, i, "FixedWindows");
+        f.flatten |= at(line, i, "Flatten");
+        break;
+      case 'S':
+        f.sliding |= at(line, i, "SlidingWindows");
+        f.session |= at(line, i, "SessionWindows");
+        break;
+      default:
+        break;
+    }
+  }
+  return f;
+}
+
+// The text strictly between the first `open` and the first ')' after it,
+// trimmed; absent when either is missing.
+std::optional<std::string_view> between(std::string_view line, std::string_view open) noexcept {
+  const std::size_t start = line.find(open);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t inner = start + open.size();
+  const std::size_t close = line.find(')', inner);
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim(line.substr(inner, close - inner));
+}
+
+std::optional<std::uint64_t> seconds_after(std::string_view line, std::string_view open) noexcept {
+  const auto text = between(line, open);
+  return text ? parse_u64(*text) : std::nullopt;
+}
+
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+  return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+}
+
+class NodeAppender {
+ public:
+  NodeAppender(PipelineIR& ir, std::size_t line_number) : ir_(ir), line_number_(line_number) {}
+
+  void add(std::string name, TransformType type, std::string_view output) {
+    std::vector<std::string> outputs;
+    if (!output.empty()) outputs.emplace_back(output);
+    add(std::move(name), std::move(type), std::move(outputs));
+  }
+  void add(std::string name, TransformType type, std::vector<std::string> outputs) {
+    TransformNode node;
+    node.id = BeamPipelineParser::generate_id(name);
+    node.name = std::move(name);
+    node.node_type = std::move(type);
+    node.outputs = std::move(outputs);
+    node.line_number = line_number_;
+    ir_.nodes.push_back(std::move(node));
+  }
+
+ private:
+  PipelineIR& ir_;
+  std::size_t line_number_;
+};
+
+void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) {
+  // a: a source; its name is the text before the line's first '='.
+  if (f.read_text || f.read_bigquery || f.read_pubsub) {
+    const std::size_t eq = line.find('=');
+    std::string name(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
+    const char* type = f.read_text ? "text_file" : f.read_bigquery ? "bigquery" : "pubsub";
+    std::vector<std::string> outputs{name};
+    nodes.add(std::move(name), transform::Source{type}, std::move(outputs));
+  }
+  // b: a ParDo, named after its DoFn.
+  if (f.pardo) {
+    std::string dofn(BeamPipelineParser::extract_dofn_name(line).value_or("DoFn"));
+    std::string name = "ParDo_" + dofn;
+    transform::ParDo pardo{
+        std::move(dofn),
+        contains(line, "@beam.utils.timestamp_utils") || contains(line, "StateSpec") ||
+            contains(line, "TimerSpec"),
+        contains(line, "beam.pvalue.AsSingleton") || contains(line, "beam.pvalue.AsIter"),
+        contains(line, "beam.pvalue.TaggedOutput")};
+    std::vector<std::string> outputs{name};
+    nodes.add(std::move(name), std::move(pardo), std::move(outputs));
+  }
+  // c: also fires inside "CoGroupByKey", which then gives a second node below.
+  if (f.group_by_key) {
+    nodes.add("GroupByKey", transform::GroupByKey{owned(between(line, "("))}, "grouped_data");
+  }
+  if (f.combine_per_key) {
+    const auto fn = BeamPipelineParser::extract_dofn_name(line);
+    nodes.add("CombinePerKey", transform::CombinePerKey{std::string(fn.value_or("CombineFn"))},
+              "combined_data");
+  }
+  if (f.co_group_by_key) {
+    nodes.add("CoGroupByKey", transform::CoGroupByKey{}, "cogrouped_data");
+  }
+  if (f.window()) {
+    transform::Windowing w;
+    w.window_type = f.fixed ? "fixed" : f.sliding ? "sliding" : f.session ? "session" : "global";
+    w.duration_sec = seconds_after(line, "seconds(");
+    w.allowed_lateness_sec = seconds_after(line, "allowed_lateness(");
+    nodes.add("Windowing", std::move(w), "windowed_data");
+  }
+  if (f.sink()) {
+    const char* type = f.write_bigquery ? "bigquery"
+                       : f.write_pubsub ? "pubsub"
+                       : f.write_text   ? "text"
+                                        : "unknown";
+    nodes.add("Sink", transform::Sink{type}, std::vector<std::string>{});
+  }
+  if (f.flatten) nodes.add("Flatten", transform::Flatten{}, "flattened_data");
+  if (f.partition) nodes.add("Partition", transform::Partition{}, "partitioned_data");
+}
+
+}  // namespace
+
+std::optional<std::string_view> BeamPipelineParser::extract_dofn_name(std::string_view line) noexcept {
+  return between(line, "(");
+}
+
+Result<PipelineIR> BeamPipelineParser::parse(std::string_view code) const {
+  PipelineIR ir = PipelineIR::create("beam_pipeline");
+  if (!has_beam_import(code)) return Error{std::string(kNoImport)};
+
+  LineReader lines(code);
+  for (std::string_view raw; lines.next(raw);) {
+    const std::string_view line = trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    const LineFacts facts = scan(line);
+    if (!facts.any()) continue;
+    NodeAppender nodes(ir, lines.index());
+    parse_line(line, facts, nodes);
+  }
+  chain_edges(ir);
+  return ir;
+}
+
+}  // namespace dadeduzevov

@@ -1,0 +1,50 @@
+// The extension module's entry point and exec step: the only place that
+// decides what the module holds and in which order it is added.
+#include <Python.h>
+
+namespace {
+
+constexpr const char* kVersion = "1.2.1";
+constexpr const char* kDoc =
+    "Apache Beam & Dataflow pipeline analysis with risk scoring and finding prioritization";
+
+int add_str(PyObject* module, const char* name, const char* value) {
+  PyObject* text = PyUnicode_FromString(value);
+  if (text == nullptr) return -1;
+  const int rc = PyModule_AddObjectRef(module, name, text);
+  Py_DECREF(text);
+  return rc;
+}
+
+int exec_module(PyObject* module) {
+  if (!PyModule_Check(module)) {
+    PyErr_SetString(PyExc_TypeError, "expected a module object");
+    return -1;
+  }
+  if (add_str(module, "__version__", kVersion) < 0) return -1;
+  if (add_str(module, "__doc__", kDoc) < 0) return -1;
+  return 0;
+}
+
+PyModuleDef_Slot kSlots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(&exec_module)},
+    {0, nullptr},
+};
+
+PyModuleDef kModule = {
+    PyModuleDef_HEAD_INIT,
+    "dadeduzevov",  // m_name
+    nullptr,        // m_doc: the exec step sets __doc__
+    0,              // m_size: no per-module state
+    nullptr,        // m_methods: functions are added by the exec step
+    kSlots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) PyObject* PyInit_dadeduzevov(void) {
+  return PyModuleDef_Init(&kModule);
+}

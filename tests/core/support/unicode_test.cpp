@@ -1,0 +1,32 @@
+#include "core/support/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace dadeduzevov {
+namespace {
+
+TEST(Trim, UsesTheUnicodeWhiteSpaceProperty) {
+  EXPECT_EQ(trim("  a b \t\r\n"), "a b");
+  EXPECT_EQ(trim("\xc2\xa0x\xe2\x80\x83"), "x");          // no-break space, em space
+  EXPECT_EQ(trim("\xe3\x80\x80\xe2\x80\xa8"), "");         // only Unicode white space
+  EXPECT_EQ(trim("\xe2\x80\x8bx"), "\xe2\x80\x8bx");      // zero-width space is not white space
+  EXPECT_EQ(trim_start(" \x85x "), "\x85x ");  // a raw 0x85 byte is invalid UTF-8, not U+0085
+}
+
+TEST(Trim, InvalidUtf8IsNeverWhiteSpace) {
+  EXPECT_EQ(trim(" \xff "), "\xff");
+  EXPECT_EQ(trim("\xc2"), "\xc2");
+  EXPECT_EQ(trim("\xc2\x85 x \xc2\x85"), "x");  // U+0085 properly encoded
+}
+
+TEST(ToLower, FullUnicodeLowerCasing) {
+  EXPECT_EQ(to_lower("GroupByKey"), "groupbykey");
+  EXPECT_EQ(to_lower("\xce\xa3"), "\xcf\x83");                 // lone capital sigma -> sigma
+  EXPECT_EQ(to_lower("A\xce\xa3"), "a\xcf\x82");               // final sigma
+  EXPECT_EQ(to_lower("\xc4\xb0"), "i\xcc\x87");                 // U+0130 -> i + combining dot
+  EXPECT_EQ(to_lower("\xc3\x84X"), "\xc3\xa4x");
+  EXPECT_EQ(to_lower("A\xffZ"), "a\xffz");                      // invalid bytes kept
+}
+
+}  // namespace
+}  // namespace dadeduzevov
