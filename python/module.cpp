@@ -2,6 +2,8 @@
 // decides what the module holds and in which order it is added.
 #include <Python.h>
 
+#include "python/guard.h"
+
 namespace {
 
 constexpr const char* kVersion = "1.2.1";
@@ -16,7 +18,7 @@ int add_str(PyObject* module, const char* name, const char* value) {
   return rc;
 }
 
-int exec_module(PyObject* module) {
+int exec_body(PyObject* module) {
   if (!PyModule_Check(module)) {
     PyErr_SetString(PyExc_TypeError, "expected a module object");
     return -1;
@@ -24,6 +26,10 @@ int exec_module(PyObject* module) {
   if (add_str(module, "__version__", kVersion) < 0) return -1;
   if (add_str(module, "__doc__", kDoc) < 0) return -1;
   return 0;
+}
+
+int exec_module(PyObject* module) {
+  return dadeduzevov::py::guarded([&] { return exec_body(module); });
 }
 
 PyModuleDef_Slot kSlots[] = {
