@@ -33,11 +33,10 @@ std::vector<const TransformNode*> PipelineIR::get_downstream_nodes(std::string_v
 
 std::string make_node_id(std::string_view base) {
   std::string id = "node_";
-  std::string lower = to_lower(base);
-  for (char& c : lower) {
-    if (c == ' ') c = '_';
+  id += to_lower(base);
+  for (std::size_t i = 5; i < id.size(); ++i) {
+    if (id[i] == ' ') id[i] = '_';
   }
-  id += lower;
   return id;
 }
 

@@ -39,6 +39,12 @@ struct LineFacts {
            write_text || write_bigquery || write_pubsub || beam_io_write || flatten || partition;
   }
   bool window() const noexcept { return windowing || fixed || sliding || session; }
+  bool source() const noexcept { return read_text || read_bigquery || read_pubsub; }
+  // How many nodes the line gives: one per test that fires.
+  std::size_t node_count() const noexcept {
+    return std::size_t{source()} + pardo + group_by_key + combine_per_key + co_group_by_key +
+           window() + sink() + flatten + partition;
+  }
   bool sink() const noexcept {
     return write_text || write_bigquery || write_pubsub || beam_io_write;
   }
@@ -149,7 +155,7 @@ class NodeAppender {
 
 void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) {
   // a: a source; its name is the text before the line's first '='.
-  if (f.read_text || f.read_bigquery || f.read_pubsub) {
+  if (f.source()) {
     const std::size_t eq = line.find('=');
     std::string name(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
     const char* type = f.read_text ? "text_file" : f.read_bigquery ? "bigquery" : "pubsub";
@@ -209,14 +215,29 @@ Result<PipelineIR> BeamPipelineParser::parse(std::string_view code) const {
   PipelineIR ir = PipelineIR::create("beam_pipeline");
   if (!has_beam_import(code)) return Error{std::string(kNoImport)};
 
+  // First the cheap scan of every line, keeping only lines that give nodes,
+  // so that the node list is allocated once at its final size: on large
+  // inputs, regrowing it costs more than the scan itself.
+  struct Hit {
+    std::string_view line;
+    std::size_t number;
+    LineFacts facts;
+  };
+  std::vector<Hit> hits;
+  std::size_t node_count = 0;
   LineReader lines(code);
   for (std::string_view raw; lines.next(raw);) {
     const std::string_view line = trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const LineFacts facts = scan(line);
     if (!facts.any()) continue;
-    NodeAppender nodes(ir, lines.index());
-    parse_line(line, facts, nodes);
+    hits.push_back(Hit{line, lines.index(), facts});
+    node_count += facts.node_count();
+  }
+  ir.nodes.reserve(node_count);
+  for (const Hit& hit : hits) {
+    NodeAppender nodes(ir, hit.number);
+    parse_line(hit.line, hit.facts, nodes);
   }
   chain_edges(ir);
   return ir;
