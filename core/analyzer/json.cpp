@@ -1,0 +1,91 @@
+#include "core/analyzer/json.h"
+
+#include "core/support/json_writer.h"
+
+namespace dadeduzevov {
+namespace {
+
+void write_impact(JsonWriter& w, const Impact& impact) {
+  w.begin_object();
+  w.key("latency_multiplier");
+  w.number_or_null(impact.latency_multiplier);
+  w.key("cost_delta_monthly");
+  w.number_or_null(impact.cost_delta_monthly);
+  w.key("affected_records_percent");
+  w.number_or_null(impact.affected_records_percent);
+  w.end_object();
+}
+
+void write_finding(JsonWriter& w, const Finding& finding) {
+  w.begin_object();
+  w.key("id");
+  w.string(finding.id);
+  w.key("severity");
+  w.string(to_string(finding.severity));
+  w.key("finding_type");
+  w.string(to_string(finding.finding_type));
+  w.key("title");
+  w.string(finding.title);
+  w.key("description");
+  w.string(finding.description);
+  w.key("affected_nodes");
+  w.begin_array();
+  for (const std::string& node : finding.affected_nodes) w.string(node);
+  w.end_array();
+  w.key("recommendation");
+  w.string_or_null(finding.recommendation);
+  w.key("estimated_impact");
+  if (finding.estimated_impact) {
+    write_impact(w, *finding.estimated_impact);
+  } else {
+    w.null();
+  }
+  w.key("confidence");
+  w.number(finding.confidence);
+  w.end_object();
+}
+
+void write_result(JsonWriter& w, const AnalysisResult& result) {
+  w.begin_object();
+  w.key("analyzer_name");
+  w.string(result.analyzer_name);
+  w.key("version");
+  w.string(result.version);
+  w.key("findings");
+  w.begin_array();
+  for (const Finding& finding : result.findings) write_finding(w, finding);
+  w.end_array();
+  w.key("metrics");
+  w.begin_object();
+  for (const auto& [name, value] : result.metrics) {
+    w.key(name);
+    w.number(value);
+  }
+  w.end_object();
+  w.key("summary");
+  w.string(result.summary);
+  w.key("confidence");
+  w.number(result.confidence);
+  w.end_object();
+}
+
+Result<std::string> write_results(std::span<const AnalysisResult> results,
+                                  JsonWriter::Layout layout) {
+  JsonWriter w(layout);
+  w.begin_array();
+  for (const AnalysisResult& result : results) write_result(w, result);
+  w.end_array();
+  return std::move(w).finish();
+}
+
+}  // namespace
+
+Result<std::string> write_results_compact(std::span<const AnalysisResult> results) {
+  return write_results(results, JsonWriter::Layout::Compact);
+}
+
+Result<std::string> write_results_pretty(std::span<const AnalysisResult> results) {
+  return write_results(results, JsonWriter::Layout::Pretty);
+}
+
+}  // namespace dadeduzevov

@@ -1,0 +1,73 @@
+// A small streaming JSON writer whose output is fixed byte for byte:
+//   - strings: \" and \\; \b \f \n \r \t; other bytes below 0x20 as \u00xx
+//     (lower-case hex); everything else, "/" and non-ASCII included, as it is;
+//   - numbers: append_json_number (core/support/format.h) at the value's own
+//     width, so a float 0.85f is 0.85 and a double 3 is 3.0; NaN and
+//     infinities are written null;
+//   - Pretty: every element and member on its own line, two spaces per level,
+//     "key": value, empty containers as [] and {}, no final newline.
+//     Compact: the same tokens with no white space at all.
+//
+//   JsonWriter w(JsonWriter::Layout::Pretty);
+//   w.begin_object(); w.key("a"); w.number(3.0); w.end_object();
+//   Result<std::string> text = std::move(w).finish();   // {\n  "a": 3.0\n}
+//
+// The caller keeps the calls well nested (a key before each member value).
+// A string that is not valid UTF-8 makes finish() return an error rather than
+// write text that is not JSON. Not thread-safe; one writer per output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/support/result.h"
+
+namespace dadeduzevov {
+
+class JsonWriter {
+ public:
+  enum class Layout { Compact, Pretty };
+
+  explicit JsonWriter(Layout layout) : layout_(layout) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+
+  // The key of the next object member.
+  void key(std::string_view name);
+
+  void string(std::string_view text);
+  void number(double value);
+  void number(float value);
+  void null();
+
+  // Absent values are written null.
+  void string_or_null(const std::optional<std::string>& text);
+  void number_or_null(const std::optional<double>& value);
+
+  // The text written so far, or the first error.
+  Result<std::string> finish() &&;
+
+ private:
+  void open(char bracket);
+  void close(char bracket);
+  // Separator and indentation before a value (not after a key).
+  void before_value();
+  void newline_indent(std::size_t depth);
+  void append_quoted(std::string_view text);
+  template <class F>
+  void finite_or_null(F value);
+
+  Layout layout_;
+  std::string out_;
+  // Per open container: whether it holds an element yet.
+  std::vector<bool> non_empty_;
+  bool after_key_ = false;
+  std::optional<Error> error_;
+};
+
+}  // namespace dadeduzevov

@@ -1,0 +1,122 @@
+#include "core/support/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace dadeduzevov {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct DoubleCase {
+  double value;
+  const char* text;
+};
+
+struct FloatCase {
+  float value;
+  const char* text;
+};
+
+TEST(FormatPlain, DoubleShortestNeverExponentNoFractionWhenIntegral) {
+  const DoubleCase cases[] = {
+      {4.0, "4"},           {4.5, "4.5"},
+      {0.1, "0.1"},         {0.30000000000000004, "0.30000000000000004"},
+      {1e20, "100000000000000000000"},
+      {1.5e-7, "0.00000015"},
+      {-2.25, "-2.25"},     {123456.789, "123456.789"},
+      {0.0, "0"},           {-0.0, "-0"},
+      {kNaN, "NaN"},        {kInf, "inf"},
+      {-kInf, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_plain(c.value), c.text) << c.text;
+}
+
+TEST(FormatPlain, FloatUsesItsOwnWidth) {
+  const FloatCase cases[] = {
+      {0.85f, "0.85"}, {0.5f, "0.5"}, {1.0f, "1"}, {0.1f, "0.1"},
+      {16777216.0f, "16777216"}, {1e10f, "10000000000"}, {0.72f, "0.72"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_plain(c.value), c.text) << c.text;
+  // Widened to 64 bits, the same value has a long expansion.
+  EXPECT_EQ(format_plain(static_cast<double>(0.85f)), "0.8500000238418579");
+}
+
+TEST(FormatFixed, RoundsTheExactValueTiesToEven) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {82.5, 0, "82"},     {83.5, 0, "84"},        {750.0, 0, "750"},
+      {291.6666666666667, 1, "291.7"},             {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},  {2.675, 2, "2.67"},     {3.0, 2, "3.00"},
+      {76.0, 2, "76.00"},  {42.0, 1, "42.0"},      {-0.001, 2, "-0.00"},
+      {1e22, 1, "10000000000000000000000.0"},
+      {kNaN, 2, "NaN"},    {kInf, 2, "inf"},       {-kInf, 0, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.text;
+  // The largest double fits the buffer.
+  const std::string max = format_fixed(std::numeric_limits<double>::max(), 3);
+  EXPECT_EQ(max.size(), 309u + 4u);
+  EXPECT_EQ(max.substr(0, 6), "179769");
+}
+
+TEST(FormatRepr, AlwaysAFractionExponentOutsideTheMiddleRange) {
+  const DoubleCase cases[] = {
+      {2.0, "2.0"},         {0.85, "0.85"},       {100.0, "100.0"},
+      {1.5, "1.5"},         {-1.5, "-1.5"},       {0.0, "0.0"},
+      {-0.0, "-0.0"},       {0.0001, "0.0001"},   {1e-5, "1e-5"},
+      {1.5e-7, "1.5e-7"},   {1e16, "1e16"},       {1.5e16, "1.5e16"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {-2.5e20, "-2.5e20"}, {kNaN, "NaN"},        {kInf, "inf"},
+      {-kInf, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_repr(c.value), c.text) << c.text;
+  EXPECT_EQ(format_repr(0.85f), "0.85");
+  EXPECT_EQ(format_repr(1.0f), "1.0");
+}
+
+TEST(JsonNumber, DoubleShortestWithPointOrExponent) {
+  const DoubleCase cases[] = {
+      {3.0, "3.0"},
+      {100.0, "100.0"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-0.5, "-0.5"},
+      {123.456, "123.456"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1.5e-7, "1.5e-7"},
+      {1e-5, "0.00001"},
+      {1e-6, "1e-6"},
+      {12345678901234567890.0, "1.2345678901234567e19"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+      {5e-324, "5e-324"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_number(out, c.value);
+    EXPECT_EQ(out, c.text) << c.text;
+  }
+}
+
+TEST(JsonNumber, FloatInItsOwnShortestForm) {
+  const FloatCase cases[] = {
+      {0.85f, "0.85"}, {0.9f, "0.9"}, {0.72f, "0.72"}, {1.0f, "1.0"},
+      {0.0f, "0.0"},   {1e12f, "1000000000000.0"},     {1e13f, "1e13"},
+      {1e-6f, "0.000001"}, {1e-7f, "1e-7"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_number(out, c.value);
+    EXPECT_EQ(out, c.text) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace dadeduzevov
