@@ -2,6 +2,7 @@
 // decides what the module holds and in which order it is added.
 #include <Python.h>
 
+#include "python/classes/result_classes.h"
 #include "python/guard.h"
 
 namespace {
@@ -18,6 +19,23 @@ int add_str(PyObject* module, const char* name, const char* value) {
   return rc;
 }
 
+// Registration order is behaviour: classes appear on the module in this order.
+using ClassAccessor = PyTypeObject* (*)() noexcept;
+constexpr ClassAccessor kClasses[] = {
+    &dadeduzevov::py::risk_severity_type,
+    &dadeduzevov::py::impact_type,
+    &dadeduzevov::py::finding_type,
+    &dadeduzevov::py::analysis_result_type,
+};
+
+int add_classes(PyObject* module) {
+  for (ClassAccessor accessor : kClasses) {
+    PyTypeObject* type = accessor();
+    if (type == nullptr || PyModule_AddType(module, type) < 0) return -1;
+  }
+  return 0;
+}
+
 int exec_body(PyObject* module) {
   if (!PyModule_Check(module)) {
     PyErr_SetString(PyExc_TypeError, "expected a module object");
@@ -25,6 +43,7 @@ int exec_body(PyObject* module) {
   }
   if (add_str(module, "__version__", kVersion) < 0) return -1;
   if (add_str(module, "__doc__", kDoc) < 0) return -1;
+  if (add_classes(module) < 0) return -1;
   return 0;
 }
 

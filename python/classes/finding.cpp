@@ -1,0 +1,47 @@
+// PyFinding: one finding, read-only. Every getter builds a new object except
+// `severity`, which hands out the shared PyRiskSeverity member.
+#include <string>
+
+#include "python/classes/record_type.h"
+#include "python/classes/result_classes.h"
+
+namespace dadeduzevov::py {
+namespace {
+
+PyObject* get_severity(PyObject* self, void*) noexcept {
+  return guarded([&] { return severity_member(value_of<Finding>(self).severity).release(); });
+}
+
+PyObject* get_estimated_impact(PyObject* self, void*) noexcept {
+  return guarded([&] {
+    const std::optional<Impact>& impact = value_of<Finding>(self).estimated_impact;
+    if (!impact) return Ref::borrow(Py_None).release();
+    return make_record(impact_type(), *impact).release();
+  });
+}
+
+PyGetSetDef kGetters[] = {
+    {"id", &get<Finding, &Finding::id>, nullptr, nullptr, nullptr},
+    {"severity", &get_severity, nullptr, nullptr, nullptr},
+    {"title", &get<Finding, &Finding::title>, nullptr, nullptr, nullptr},
+    {"description", &get<Finding, &Finding::description>, nullptr, nullptr, nullptr},
+    {"affected_nodes", &get<Finding, &Finding::affected_nodes>, nullptr, nullptr, nullptr},
+    {"recommendation", &get<Finding, &Finding::recommendation>, nullptr, nullptr, nullptr},
+    {"estimated_impact", &get_estimated_impact, nullptr, nullptr, nullptr},
+    {"confidence", &get<Finding, &Finding::confidence>, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot kSlots[] = {
+    {Py_tp_dealloc, dealloc_slot<Finding>()},
+    {Py_tp_getset, kGetters},
+    {0, nullptr},
+};
+
+PyType_Spec kSpec = record_spec<Finding>("dadeduzevov.PyFinding", kSlots);
+
+}  // namespace
+
+PyTypeObject* finding_type() noexcept { return lazy_type<kSpec>(); }
+
+}  // namespace dadeduzevov::py
