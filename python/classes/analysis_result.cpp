@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/support/format.h"
 #include "python/classes/record_type.h"
 #include "python/classes/result_classes.h"
 #include "python/convert.h"
@@ -70,6 +71,22 @@ PyObject* finding_count(PyObject* self, PyObject*) noexcept {
   });
 }
 
+PyObject* result_repr(PyObject* self) noexcept {
+  return guarded([&] {
+    const AnalysisResult& result = result_of(self);
+    std::string text = "AnalysisResult(analyzer='";
+    text += result.analyzer_name;
+    text += "', version='";
+    text += result.version;
+    text += "', findings=";
+    text += std::to_string(result.findings.size());
+    text += ", confidence=";
+    append_plain(text, result.confidence);
+    text += ')';
+    return to_python(text).release();
+  });
+}
+
 PyGetSetDef kGetters[] = {
     {"analyzer_name", &get<AnalysisResult, &AnalysisResult::analyzer_name>, nullptr, nullptr,
      nullptr},
@@ -92,6 +109,7 @@ PyMethodDef kMethods[] = {
 
 PyType_Slot kSlots[] = {
     {Py_tp_dealloc, dealloc_slot<AnalysisResult>()},
+    {Py_tp_repr, reinterpret_cast<void*>(&result_repr)},
     {Py_tp_getset, kGetters},
     {Py_tp_methods, kMethods},
     {0, nullptr},

@@ -2,6 +2,7 @@
 // `severity`, which hands out the shared PyRiskSeverity member.
 #include <string>
 
+#include "core/support/format.h"
 #include "python/classes/record_type.h"
 #include "python/classes/result_classes.h"
 
@@ -20,6 +21,24 @@ PyObject* get_estimated_impact(PyObject* self, void*) noexcept {
   });
 }
 
+// Quotes inside the id or title are not escaped: the repr shows the texts as
+// they are.
+PyObject* finding_repr(PyObject* self) noexcept {
+  return guarded([&] {
+    const Finding& finding = value_of<Finding>(self);
+    std::string text = "Finding(id='";
+    text += finding.id;
+    text += "', severity=";
+    text += to_string(finding.severity);
+    text += ", title='";
+    text += finding.title;
+    text += "', confidence=";
+    append_plain(text, finding.confidence);
+    text += ')';
+    return to_python(text).release();
+  });
+}
+
 PyGetSetDef kGetters[] = {
     {"id", &get<Finding, &Finding::id>, nullptr, nullptr, nullptr},
     {"severity", &get_severity, nullptr, nullptr, nullptr},
@@ -34,6 +53,7 @@ PyGetSetDef kGetters[] = {
 
 PyType_Slot kSlots[] = {
     {Py_tp_dealloc, dealloc_slot<Finding>()},
+    {Py_tp_repr, reinterpret_cast<void*>(&finding_repr)},
     {Py_tp_getset, kGetters},
     {0, nullptr},
 };

@@ -101,3 +101,407 @@ def test_severity_instance_has_no_dict_and_takes_no_attributes():
     assert not hasattr(member, "__dict__")
     with pytest.raises(AttributeError):
         member.extra = 1
+
+
+# --- findings and results built from literal values --------------------------
+# The test-only extension builds objects with its own copy of the classes, so
+# these tests reach the classes through the objects, never through the module.
+
+
+@pytest.fixture(scope="module")
+def testing():
+    return pytest.importorskip("_dadeduzevov_testing")
+
+
+HIGH, CRITICAL, INFO, MEDIUM = 3, 4, 0, 2
+
+
+def finding(
+    id="F1",
+    severity=HIGH,
+    title="Title",
+    description="Description",
+    nodes=(),
+    recommendation=None,
+    impact=None,
+    confidence=0.5,
+    finding_type=0,
+):
+    return (id, severity, title, description, list(nodes), recommendation, impact, confidence,
+            finding_type)
+
+
+def make(testing, findings=(), metrics=(), name="GraphAnalyzer", version="0.1.0",
+         summary="Summary", confidence=0.9):
+    return testing.make_result(name, version, list(findings), list(metrics), summary, confidence)
+
+
+def one_finding(testing, **fields):
+    return make(testing, [finding(**fields)]).findings[0]
+
+
+def test_finding_getters(testing):
+    f = one_finding(
+        testing,
+        id="GRAPH_CYCLE",
+        severity=CRITICAL,
+        title="Pipeline DAG contains cycles",
+        description="A cycle",
+        nodes=["node_a", "node_b"],
+        recommendation="Break it",
+        impact=(1.5, None, 100),
+        confidence=0.85,
+    )
+    assert type(f).__name__ == "PyFinding"
+    assert f.id == "GRAPH_CYCLE"
+    assert f.title == "Pipeline DAG contains cycles"
+    assert f.description == "A cycle"
+    assert f.affected_nodes == ["node_a", "node_b"]
+    assert f.recommendation == "Break it"
+    assert f.confidence == 0.8500000238418579
+    impact = f.estimated_impact
+    assert type(impact).__name__ == "PyImpact"
+    assert (impact.latency_multiplier, impact.cost_delta_monthly,
+            impact.affected_records_percent) == (1.5, None, 100.0)
+
+
+def test_finding_without_optional_values(testing):
+    f = one_finding(testing, recommendation=None, impact=None, nodes=[])
+    assert f.recommendation is None
+    assert f.estimated_impact is None
+    assert f.affected_nodes == []
+
+
+def test_finding_confidence_is_widened_but_shown_short(testing):
+    f = one_finding(testing, id="X", severity=HIGH, title="T", confidence=0.9)
+    assert f.confidence == 0.8999999761581421
+    assert repr(f) == "Finding(id='X', severity=HIGH, title='T', confidence=0.9)"
+    assert str(f) == repr(f)
+
+
+@pytest.mark.parametrize(
+    "fields, expected",
+    [
+        (dict(id="A", severity=INFO, title="t", confidence=0.85),
+         "Finding(id='A', severity=INFO, title='t', confidence=0.85)"),
+        (dict(id="B", severity=CRITICAL, title="t", confidence=1.0),
+         "Finding(id='B', severity=CRITICAL, title='t', confidence=1)"),
+        (dict(id="C", severity=MEDIUM, title="t", confidence=0.0),
+         "Finding(id='C', severity=MEDIUM, title='t', confidence=0)"),
+        # quotes and non-ASCII text are shown as they are
+        (dict(id="it's", severity=HIGH, title="Key 'ü' is hot", confidence=0.72),
+         "Finding(id='it's', severity=HIGH, title='Key 'ü' is hot', confidence=0.72)"),
+    ],
+)
+def test_finding_repr(testing, fields, expected):
+    assert repr(one_finding(testing, **fields)) == expected
+
+
+@pytest.mark.parametrize("severity, name", [(0, "INFO"), (1, "LOW"), (2, "MEDIUM"), (3, "HIGH"),
+                                            (4, "CRITICAL")])
+def test_finding_severity_is_the_shared_member(testing, severity, name):
+    f = one_finding(testing, severity=severity)
+    member = f.severity
+    assert member is getattr(type(member), name)
+    assert f.severity is member
+    assert one_finding(testing, severity=severity).severity is member
+    assert type(member).__name__ == "PyRiskSeverity"
+
+
+@pytest.mark.parametrize(
+    "values, expected",
+    [
+        ((1.5, None, 100), "Some(1.5), cost_delta_monthly=None, affected_records_percent=Some(100.0)"),
+        ((None, None, None), "None, cost_delta_monthly=None, affected_records_percent=None"),
+        ((2.0, 0.85, -0.0), "Some(2.0), cost_delta_monthly=Some(0.85), "
+                            "affected_records_percent=Some(-0.0)"),
+        ((1e-5, 1.5e16, 1e-4), "Some(1e-5), cost_delta_monthly=Some(1.5e16), "
+                               "affected_records_percent=Some(0.0001)"),
+        ((float("nan"), float("inf"), -float("inf")), "Some(NaN), cost_delta_monthly=Some(inf), "
+                                                      "affected_records_percent=Some(-inf)"),
+        ((-2.5, 1e15, 0.1), "Some(-2.5), cost_delta_monthly=Some(1000000000000000.0), "
+                            "affected_records_percent=Some(0.1)"),
+    ],
+)
+def test_impact_repr(testing, values, expected):
+    impact = one_finding(testing, impact=values).estimated_impact
+    assert repr(impact) == "Impact(latency_multiplier=" + expected + ")"
+
+
+def test_getters_return_fresh_objects(testing):
+    result = make(testing, [finding(nodes=["a"], impact=(1.0, 2.0, 3.0))], [("m", 1.0)])
+    assert result.findings is not result.findings
+    assert result.findings[0] is not result.findings[0]
+    assert result.metrics is not result.metrics
+    f = result.findings[0]
+    assert f.affected_nodes is not f.affected_nodes
+    assert f.estimated_impact is not f.estimated_impact
+
+    result.findings.append("x")
+    result.findings[0].affected_nodes.append("b")
+    result.metrics["other"] = 2.0
+    f.affected_nodes.clear()
+    assert result.finding_count() == 1
+    assert result.findings[0].affected_nodes == ["a"]
+    assert f.affected_nodes == ["a"]
+    assert result.metrics == {"m": 1.0}
+
+
+def test_result_getters(testing):
+    result = make(
+        testing,
+        [finding(id="A"), finding(id="B")],
+        [("node_count", 3.0), ("avg", 2.5)],
+        name="ShuffleAnalyzer",
+        version="0.1.0",
+        summary="Detected 1 shuffle operation(s) across 1 stage(s)",
+        confidence=0.85,
+    )
+    assert type(result).__name__ == "PyAnalysisResult"
+    assert result.analyzer_name == "ShuffleAnalyzer"
+    assert result.version == "0.1.0"
+    assert [f.id for f in result.findings] == ["A", "B"]
+    assert result.metrics == {"node_count": 3.0, "avg": 2.5}
+    assert result.summary == "Detected 1 shuffle operation(s) across 1 stage(s)"
+    assert result.confidence == 0.8500000238418579
+    assert repr(result) == (
+        "AnalysisResult(analyzer='ShuffleAnalyzer', version='0.1.0', findings=2, confidence=0.85)"
+    )
+
+
+def test_result_methods(testing):
+    result = make(testing, [finding(id="h1", severity=HIGH), finding(id="c1", severity=CRITICAL),
+                            finding(id="h2", severity=HIGH), finding(id="i1", severity=INFO)])
+    assert result.total_score() == 4 + 5 + 4 + 1
+    assert result.finding_count() == 4
+    assert [f.id for f in result.high_findings()] == ["h1", "h2"]
+    assert [f.id for f in result.critical_findings()] == ["c1"]
+    assert result.high_findings() is not result.high_findings()
+
+
+def test_result_without_findings(testing):
+    result = make(testing, [], confidence=0.95)
+    assert result.total_score() == 0
+    assert result.finding_count() == 0
+    assert result.findings == []
+    assert result.high_findings() == [] and result.critical_findings() == []
+    assert repr(result) == (
+        "AnalysisResult(analyzer='GraphAnalyzer', version='0.1.0', findings=0, confidence=0.95)"
+    )
+
+
+@pytest.mark.parametrize("method", ["critical_findings", "high_findings", "total_score",
+                                    "finding_count"])
+def test_result_method_signatures(testing, method):
+    cls = type(make(testing))
+    assert getattr(cls, method).__text_signature__ == "($self)"
+    assert getattr(cls, method).__doc__ is None
+    with pytest.raises(TypeError):
+        getattr(make(testing), method)(1)
+
+
+FINDING_ATTRIBUTES = ["id", "severity", "title", "description", "affected_nodes", "recommendation",
+                      "estimated_impact", "confidence"]
+RESULT_ATTRIBUTES = ["analyzer_name", "version", "findings", "metrics", "summary", "confidence"]
+IMPACT_ATTRIBUTES = ["latency_multiplier", "cost_delta_monthly", "affected_records_percent"]
+
+
+def sample_objects(testing):
+    result = make(testing, [finding(impact=(1.0, None, None))])
+    f = result.findings[0]
+    return {"result": result, "finding": f, "impact": f.estimated_impact}
+
+
+@pytest.mark.parametrize(
+    "kind, attribute",
+    [("finding", a) for a in FINDING_ATTRIBUTES]
+    + [("result", a) for a in RESULT_ATTRIBUTES]
+    + [("impact", a) for a in IMPACT_ATTRIBUTES],
+)
+def test_attributes_are_read_only(testing, kind, attribute):
+    obj = sample_objects(testing)[kind]
+    before = getattr(obj, attribute)
+    with pytest.raises(AttributeError):
+        setattr(obj, attribute, before)
+    with pytest.raises(AttributeError):
+        delattr(obj, attribute)
+
+
+@pytest.mark.parametrize("kind", ["result", "finding", "impact"])
+def test_instances_have_no_dict_and_identity_semantics(testing, kind):
+    obj = sample_objects(testing)[kind]
+    other = sample_objects(testing)[kind]
+    assert not hasattr(obj, "__dict__")
+    with pytest.raises(AttributeError):
+        obj.extra = 1
+    assert obj == obj and obj != other
+    assert hash(obj) == hash(obj)
+    assert len({obj, other}) == 2
+
+
+def test_texts_that_are_not_utf8_raise_instead_of_crashing(testing):
+    result = make(testing, [finding(id=b"bad\xff", title=b"\xc3")], name=b"\xe2\x82")
+    with pytest.raises(UnicodeDecodeError):
+        result.analyzer_name
+    with pytest.raises(UnicodeDecodeError):
+        repr(result)
+    f = result.findings[0]
+    with pytest.raises(UnicodeDecodeError):
+        f.id
+    with pytest.raises(UnicodeDecodeError):
+        repr(f)
+    assert f.description == "Description"
+
+
+def test_texts_with_nul_bytes_survive(testing):
+    f = one_finding(testing, id="a\x00b", nodes=["x\x00"])
+    assert f.id == "a\x00b"
+    assert f.affected_nodes == ["x\x00"]
+
+
+def test_finding_type_is_not_carried_into_python(testing):
+    result = make(testing, [finding(finding_type=5), finding(finding_type=2)])
+    assert testing.finding_types(result) == [0, 0]
+
+
+# --- the `results` conversion ------------------------------------------------
+
+
+class ResultSequence:
+    """A sequence by protocol only (not registered as collections.abc.Sequence)."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, index):
+        return self.items[index]
+
+
+def two_results(testing):
+    return [make(testing, [finding(id="a")], name="A"), make(testing, [], name="B")]
+
+
+@pytest.mark.parametrize("wrap", [list, tuple, ResultSequence], ids=["list", "tuple", "sequence"])
+def test_results_accepts_any_sequence(testing, wrap):
+    originals = two_results(testing)
+    copies = testing.round_trip(wrap(originals))
+    assert type(copies) is list
+    assert [repr(c) for c in copies] == [repr(o) for o in originals]
+    assert all(c is not o for c, o in zip(copies, originals))
+    assert copies[0].findings[0].id == "a"
+
+
+def test_results_accepts_an_empty_sequence(testing):
+    assert testing.round_trip([]) == []
+    assert testing.round_trip(()) == []
+
+
+def test_results_copies_every_field(testing):
+    original = make(
+        testing,
+        [finding(id="x", severity=CRITICAL, nodes=["n"], recommendation="r", impact=(1.0, None, 3.0),
+                 confidence=0.9)],
+        [("a", 1.0), ("b", 2.0)],
+        summary="s",
+        confidence=0.72,
+    )
+    (copy,) = testing.round_trip([original])
+    for name in RESULT_ATTRIBUTES:
+        if name != "findings":
+            assert getattr(copy, name) == getattr(original, name)
+    (f,), (g,) = original.findings, copy.findings
+    for name in FINDING_ATTRIBUTES:
+        if name != "estimated_impact":
+            assert getattr(f, name) == getattr(g, name)
+    assert repr(f.estimated_impact) == repr(g.estimated_impact)
+
+
+@pytest.mark.parametrize(
+    "value, message",
+    [
+        ("abc", "Can't extract `str` to `Vec`"),
+        ("", "Can't extract `str` to `Vec`"),
+        (type("Text", (str,), {})("abc"), "Can't extract `str` to `Vec`"),
+        (set(), "'set' object is not an instance of 'Sequence'"),
+        ({}, "'dict' object is not an instance of 'Sequence'"),
+        ((x for x in []), "'generator' object is not an instance of 'Sequence'"),
+        (None, "'NoneType' object is not an instance of 'Sequence'"),
+        (12, "'int' object is not an instance of 'Sequence'"),
+        ([{}], "'dict' object is not an instance of 'PyAnalysisResult'"),
+        ([1, {}], "'int' object is not an instance of 'PyAnalysisResult'"),
+        (["abc"], "'str' object is not an instance of 'PyAnalysisResult'"),
+        (range(3), "'int' object is not an instance of 'PyAnalysisResult'"),
+        (b"ab", "'int' object is not an instance of 'PyAnalysisResult'"),
+    ],
+)
+def test_results_refusals(testing, value, message):
+    with pytest.raises(TypeError) as info:
+        testing.round_trip(value)
+    assert str(info.value) == message
+
+
+def test_results_refuses_a_lone_result_and_a_bad_element_after_good_ones(testing):
+    result = make(testing, [finding()])
+    with pytest.raises(TypeError) as info:
+        testing.round_trip(result)
+    assert str(info.value) == "'PyAnalysisResult' object is not an instance of 'Sequence'"
+    with pytest.raises(TypeError) as info:
+        testing.round_trip([result, result, result.findings[0]])
+    assert str(info.value) == "'PyFinding' object is not an instance of 'PyAnalysisResult'"
+
+
+def test_results_qualified_type_name_in_message(testing):
+    class Outer:
+        class Inner:
+            pass
+
+    with pytest.raises(TypeError) as info:
+        testing.round_trip([Outer.Inner()])
+    assert str(info.value) == (
+        "'test_results_qualified_type_name_in_message.<locals>.Outer.Inner' object is not an "
+        "instance of 'PyAnalysisResult'"
+    )
+
+
+def test_results_passes_on_an_error_raised_while_iterating(testing):
+    class Broken(ResultSequence):
+        def __getitem__(self, index):
+            if index == 1:
+                raise ValueError("broken element")
+            return super().__getitem__(index)
+
+    with pytest.raises(ValueError, match="broken element"):
+        testing.round_trip(Broken(two_results(testing)))
+
+
+# --- no references are kept or lost ------------------------------------------
+
+
+def test_reading_and_dropping_objects_keeps_reference_counts_flat(testing):
+    import sys
+
+    result = make(testing, [finding(severity=HIGH, impact=(1.0, 2.0, None), nodes=["a"])],
+                  [("m", 1.0)])
+    member = result.findings[0].severity
+    classes = [type(result), type(result.findings[0]), type(member),
+               type(result.findings[0].estimated_impact)]
+
+    def churn():
+        for _ in range(200):
+            for f in result.findings:
+                f.severity, f.estimated_impact, f.affected_nodes, repr(f)
+            result.metrics, result.high_findings(), repr(result)
+            testing.round_trip([result, result])
+            try:
+                testing.round_trip([result, 1])
+            except TypeError:
+                pass
+
+    churn()
+    before = [sys.getrefcount(member)] + [sys.getrefcount(c) for c in classes]
+    churn()
+    after = [sys.getrefcount(member)] + [sys.getrefcount(c) for c in classes]
+    assert after == before
