@@ -1,0 +1,41 @@
+#include "core/analyzers/registry.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/analyzers/graph.h"
+
+namespace dadeduzevov {
+
+// One line per analyzer, in ascending priority; nothing sorts at run time.
+AnalyzerSet create_analyzers(const RulesConfig& /*rules*/) {
+  AnalyzerSet set;
+  set.push_back(std::make_unique<GraphAnalyzer>());
+  return set;
+}
+
+AnalyzerSet create_spark_analyzers(const RulesConfig& /*rules*/) {
+  AnalyzerSet set;
+  return set;
+}
+
+AnalyzerSet create_flink_analyzers() {
+  AnalyzerSet set;
+  return set;
+}
+
+AnalyzerSet create_analyzers_by_names(std::span<const std::string> names, const RulesConfig& rules) {
+  AnalyzerSet all = create_analyzers(rules);
+  AnalyzerSet chosen;
+  for (std::unique_ptr<Analyzer>& analyzer : all) {
+    const std::string_view name = analyzer->name();
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      chosen.push_back(std::move(analyzer));
+    } else {
+      analyzer.reset();
+    }
+  }
+  return chosen;
+}
+
+}  // namespace dadeduzevov

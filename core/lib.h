@@ -1,0 +1,32 @@
+// The analysis entry points of the core: parse a pipeline text, build the
+// context, build the framework's analyzer set and run it. A parse error is
+// returned unchanged; nothing else fails, since an analyzer that reports an
+// error is skipped with a warning on the logging facade.
+//
+//   auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
+//   if (!results.ok()) return results.error();   // e.g. "No Apache Beam imports detected in code"
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/analyzer/analyzer.h"
+#include "core/analyzer/context.h"
+#include "core/analyzer/result.h"
+#include "core/rules/rules.h"
+#include "core/support/result.h"
+
+namespace dadeduzevov {
+
+// Runs each analyzer in order and releases it before the next one runs. The
+// results of those that succeeded, in run order; an analyzer that fails is
+// logged at warning level (target "dadeduzevov_core") and skipped.
+std::vector<AnalysisResult> run_analyzers(const AnalysisContext& context, AnalyzerSet analyzers);
+
+// Beam: BeamPipelineParser, then the Beam set built from `rules`.
+Result<std::vector<AnalysisResult>> analyze_pipeline_with_rules(std::string_view code,
+                                                                std::optional<DataProfile> data_profile,
+                                                                const RulesConfig& rules);
+
+}  // namespace dadeduzevov

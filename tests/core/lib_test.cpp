@@ -1,0 +1,128 @@
+#include "core/lib.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/support/log.h"
+
+namespace dadeduzevov {
+namespace {
+
+struct Captured {
+  LogLevel level;
+  std::string target;
+  std::string message;
+};
+
+std::vector<Captured>& captured() {
+  static std::vector<Captured> records;
+  return records;
+}
+
+void capture(const LogRecord& record) {
+  captured().push_back({record.level, std::string(record.target), std::string(record.message)});
+}
+
+// Installs the capturing sink for one test and restores the defaults after it.
+class LogCapture {
+ public:
+  explicit LogCapture(LogLevel level) {
+    captured().clear();
+    set_log_sink(&capture);
+    set_max_log_level(level);
+  }
+  ~LogCapture() {
+    set_max_log_level(LogLevel::Off);
+    set_log_sink(nullptr);
+  }
+};
+
+// Records when it runs and when it is released.
+class Probe final : public Analyzer {
+ public:
+  Probe(std::string name, std::vector<std::string>& events, const char* error = nullptr)
+      : name_(std::move(name)), events_(events), error_(error) {}
+  ~Probe() override { events_.push_back("drop " + name_); }
+
+  std::string_view name() const override { return name_; }
+  std::uint32_t priority() const override { return 1; }
+  Result<AnalysisResult> analyze(const AnalysisContext&) const override {
+    events_.push_back("run " + name_);
+    if (error_ != nullptr) return Error{error_};
+    AnalysisResult r;
+    r.analyzer_name = name_;
+    return r;
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& events_;
+  const char* error_;
+};
+
+AnalysisContext empty_context() { return AnalysisContext{PipelineIR::create("test"), std::nullopt}; }
+
+std::vector<std::string> names_of(const std::vector<AnalysisResult>& results) {
+  std::vector<std::string> names;
+  for (const AnalysisResult& r : results) names.push_back(r.analyzer_name);
+  return names;
+}
+
+TEST(RunAnalyzers, EmptySetGivesNoResults) {
+  EXPECT_TRUE(run_analyzers(empty_context(), AnalyzerSet{}).empty());
+}
+
+TEST(RunAnalyzers, FailingAnalyzerIsSkippedWithWarning) {
+  const LogCapture log(LogLevel::Warn);
+  std::vector<std::string> events;
+  AnalyzerSet set;
+  set.push_back(std::make_unique<Probe>("First", events));
+  set.push_back(std::make_unique<Probe>("Broken", events, "state exploded"));
+  set.push_back(std::make_unique<Probe>("Last", events));
+
+  const std::vector<AnalysisResult> results = run_analyzers(empty_context(), std::move(set));
+  EXPECT_EQ(names_of(results), (std::vector<std::string>{"First", "Last"}));
+  // Each analyzer is released before the next one runs.
+  EXPECT_EQ(events, (std::vector<std::string>{"run First", "drop First", "run Broken", "drop Broken",
+                                              "run Last", "drop Last"}));
+  ASSERT_EQ(captured().size(), 1u);
+  EXPECT_EQ(captured()[0].level, LogLevel::Warn);
+  EXPECT_EQ(captured()[0].target, "dadeduzevov_core");
+  EXPECT_EQ(captured()[0].message, "Analyzer Broken failed: state exploded");
+}
+
+TEST(RunAnalyzers, WarningIsDroppedUnlessTheLevelAdmitsIt) {
+  EXPECT_EQ(max_log_level(), LogLevel::Off);  // the library never raises it
+  for (const LogLevel level : {LogLevel::Off, LogLevel::Error}) {
+    const LogCapture log(level);
+    std::vector<std::string> events;
+    AnalyzerSet set;
+    set.push_back(std::make_unique<Probe>("Broken", events, "boom"));
+    EXPECT_TRUE(run_analyzers(empty_context(), std::move(set)).empty());
+    EXPECT_TRUE(captured().empty());
+  }
+}
+
+TEST(AnalyzePipeline, ParseErrorPassesThroughUnchanged) {
+  const auto results = analyze_pipeline_with_rules("import os\np | beam.ParDo(Fn())\n", std::nullopt, RulesConfig{});
+  ASSERT_FALSE(results.ok());
+  EXPECT_EQ(results.message(), "No Apache Beam imports detected in code");
+}
+
+TEST(AnalyzePipeline, BeamTextGivesOneResultPerAnalyzerInOrder) {
+  const char* code =
+      "import apache_beam as beam\n"
+      "events = p | beam.io.ReadFromPubSub(topic=T)\n"
+      "parsed = events | beam.ParDo(ParseFn())\n"
+      "grouped = parsed | beam.GroupByKey()\n";
+  const auto results = analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{});
+  ASSERT_TRUE(results.ok());
+  EXPECT_EQ(names_of(results.value()), (std::vector<std::string>{"GraphAnalyzer"}));
+  EXPECT_EQ(results.value()[0].summary, "Pipeline has 3 nodes, 2 edges, complexity score 262.5, depth 3");
+}
+
+}  // namespace
+}  // namespace dadeduzevov
