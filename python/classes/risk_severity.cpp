@@ -85,7 +85,12 @@ PyTypeObject* risk_severity_type() noexcept {
 
 Ref severity_member(RiskSeverity severity) noexcept {
   if (risk_severity_type() == nullptr) return {};
-  return Ref::borrow(g_members[static_cast<std::size_t>(severity)]);
+  const auto ordinal = static_cast<std::size_t>(severity);
+  if (ordinal >= g_members.size()) {
+    raise_fault("severity ordinal out of range");
+    return {};
+  }
+  return Ref::borrow(g_members[ordinal]);
 }
 
 }  // namespace dadeduzevov::py
