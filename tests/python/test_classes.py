@@ -2,6 +2,8 @@
 findings and analysis results, and what no class allows (instantiation,
 subclassing, assignment, an instance dict)."""
 
+import inspect
+import math
 import operator
 
 import pytest
@@ -63,6 +65,123 @@ def test_severity_members_cannot_be_replaced():
     with pytest.raises(TypeError):
         del PyRiskSeverity.HIGH
     assert repr(PyRiskSeverity.HIGH) == "RiskSeverity.HIGH"
+
+
+# --- PyImpact ----------------------------------------------------------------
+
+
+class Floaty:
+    def __float__(self):
+        return 2.25
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, expected",
+    [
+        ((1.5, None, 100), {}, (1.5, None, 100.0)),
+        ((None, None, None), {}, (None, None, None)),
+        ((), dict(latency_multiplier=1, cost_delta_monthly=2.5, affected_records_percent=None),
+         (1.0, 2.5, None)),
+        ((0.0,), dict(affected_records_percent=-3, cost_delta_monthly=Floaty()), (0.0, 2.25, -3.0)),
+        ((True, 10**20, float("inf")), {}, (1.0, 1e20, float("inf"))),
+    ],
+)
+def test_impact_constructor(args, kwargs, expected):
+    impact = PyImpact(*args, **kwargs)
+    assert type(impact) is PyImpact
+    got = (impact.latency_multiplier, impact.cost_delta_monthly, impact.affected_records_percent)
+    assert got == expected
+    assert all(type(v) is float for v in got if v is not None)
+
+
+def test_impact_keeps_nan():
+    assert math.isnan(PyImpact(float("nan"), None, None).latency_multiplier)
+
+
+@pytest.mark.parametrize(
+    "args, expected",
+    [
+        ((1.5, None, 100), "Impact(latency_multiplier=Some(1.5), cost_delta_monthly=None, "
+                           "affected_records_percent=Some(100.0))"),
+        ((None, None, None), "Impact(latency_multiplier=None, cost_delta_monthly=None, "
+                             "affected_records_percent=None)"),
+        ((1e-5, 1.5e16, -0.0), "Impact(latency_multiplier=Some(1e-5), cost_delta_monthly=Some(1.5e16), "
+                               "affected_records_percent=Some(-0.0))"),
+        ((0.85, float("-inf"), float("nan")), "Impact(latency_multiplier=Some(0.85), "
+                                              "cost_delta_monthly=Some(-inf), "
+                                              "affected_records_percent=Some(NaN))"),
+    ],
+)
+def test_impact_constructed_repr(args, expected):
+    assert repr(PyImpact(*args)) == expected
+    assert str(PyImpact(*args)) == expected
+
+
+IMPACT_NEW = "PyImpact.__new__()"
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, message",
+    [
+        ((), {}, IMPACT_NEW + " missing 3 required positional arguments: 'latency_multiplier', "
+                              "'cost_delta_monthly', and 'affected_records_percent'"),
+        ((1,), {}, IMPACT_NEW + " missing 2 required positional arguments: 'cost_delta_monthly' "
+                                "and 'affected_records_percent'"),
+        ((1, 2), {}, IMPACT_NEW + " missing 1 required positional argument: "
+                                  "'affected_records_percent'"),
+        ((1, 2, 3, 4), {}, IMPACT_NEW + " takes 3 positional arguments but 4 were given"),
+        ((1, 2, 3), dict(scale=1), IMPACT_NEW + " got an unexpected keyword argument 'scale'"),
+        ((1, 2), dict(cost_delta_monthly=1, affected_records_percent=3),
+         IMPACT_NEW + " got multiple values for argument 'cost_delta_monthly'"),
+    ],
+)
+def test_impact_argument_errors(args, kwargs, message):
+    with pytest.raises(TypeError) as info:
+        PyImpact(*args, **kwargs)
+    assert str(info.value) == message
+    assert not getattr(info.value, "__notes__", None)
+
+
+@pytest.mark.parametrize(
+    "args, parameter",
+    [
+        (("1.5", None, None), "latency_multiplier"),
+        ((None, [], None), "cost_delta_monthly"),
+        ((1, 2, {}), "affected_records_percent"),
+        ((b"1", object(), None), "latency_multiplier"),  # the first failure, in parameter order
+    ],
+)
+def test_impact_value_errors_name_the_parameter(args, parameter):
+    with pytest.raises(TypeError) as info:
+        PyImpact(*args)
+    assert info.value.__notes__ == [f"while processing '{parameter}'"]
+
+
+def test_impact_value_error_from_the_float_conversion_is_kept():
+    class Bad:
+        def __float__(self):
+            raise ValueError("no float here")
+
+    with pytest.raises(ValueError, match="no float here") as info:
+        PyImpact(None, None, Bad())
+    assert info.value.__notes__ == ["while processing 'affected_records_percent'"]
+    with pytest.raises(OverflowError) as info:
+        PyImpact(10**400, None, None)
+    assert info.value.__notes__ == ["while processing 'latency_multiplier'"]
+
+
+def test_impact_signature():
+    assert str(inspect.signature(PyImpact)) == (
+        "(latency_multiplier, cost_delta_monthly, affected_records_percent)"
+    )
+
+
+def test_impact_objects_are_distinct_and_read_only():
+    a, b = PyImpact(1, 2, 3), PyImpact(1, 2, 3)
+    assert a != b and a == a
+    with pytest.raises(AttributeError):
+        a.latency_multiplier = 5
+    assert not hasattr(a, "__dict__")
 
 
 # --- what every result class refuses ----------------------------------------
@@ -505,3 +624,25 @@ def test_reading_and_dropping_objects_keeps_reference_counts_flat(testing):
     churn()
     after = [sys.getrefcount(member)] + [sys.getrefcount(c) for c in classes]
     assert after == before
+
+
+def test_impact_constructor_keeps_reference_counts_flat():
+    import sys
+
+    value = 12345.5
+    args = (value, None, value)
+
+    def churn():
+        for _ in range(300):
+            impact = PyImpact(*args)
+            impact.latency_multiplier, repr(impact)
+            for bad in [(value, "x", None), (value,), (value, value, value, value)]:
+                try:
+                    PyImpact(*bad)
+                except TypeError:
+                    pass
+
+    churn()
+    before = (sys.getrefcount(PyImpact), sys.getrefcount(value))
+    churn()
+    assert (sys.getrefcount(PyImpact), sys.getrefcount(value)) == before
