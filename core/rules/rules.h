@@ -46,7 +46,15 @@ struct RulesConfig {
   SparkJoinRules spark_join;
   StateRules state;
 
-  // Reads YAML text; text without content gives the defaults.
+  // Reads one YAML document onto the defaults: a text without a document
+  // (empty, comments only) or holding only "---" gives the defaults; an
+  // empty section value gives that section's defaults, an empty pattern list
+  // value an empty list; keys that name no field are skipped at every level.
+  // Plain scalars are typed by the YAML 1.2 core schema, quoted ones are text;
+  // aliases are resolved by reference (see core/support/yaml.h). A wrong kind,
+  // a repeated field, an out-of-range integer, malformed YAML or a second
+  // document is one error, e.g.
+  //   invalid type: integer `5`, expected struct StateRules at line 1 column 8
   static Result<RulesConfig> load_from_str(std::string_view yaml);
 };
 
