@@ -24,7 +24,8 @@ std::string format_plain(float value);
 void append_plain(std::string& out, double value);
 void append_plain(std::string& out, float value);
 
-// `decimals` fractional digits (0 gives no decimal point).
+// `decimals` fractional digits (0 gives no decimal point). A float widens to
+// double exactly, so it is rounded from its own exact value here too.
 std::string format_fixed(double value, int decimals);
 void append_fixed(std::string& out, double value, int decimals);
 
