@@ -12,4 +12,12 @@ namespace dadeduzevov::bench {
 // (a counter in each DoFn name), so graph outputs grow linearly.
 std::string generate_beam(std::size_t lines);
 
+// A PyFlink job of about `lines` lines: environment settings at the top, then
+// keyed streams, windows, state descriptors and ordinary code.
+std::string generate_flink(std::size_t lines);
+
+// A PySpark job of about `lines` lines: session settings at the top, then
+// wide transformations, joins, caching and ordinary code.
+std::string generate_spark(std::size_t lines);
+
 }  // namespace dadeduzevov::bench

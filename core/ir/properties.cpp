@@ -48,6 +48,14 @@ void Properties::set_optional_signed(std::string key, std::optional<std::int64_t
   }
 }
 
+void Properties::set_optional_bool(std::string key, std::optional<bool> v) {
+  set(std::move(key), v ? PropertyValue(*v) : PropertyValue());
+}
+
+void Properties::set_optional_text(std::string key, std::optional<std::string_view> v) {
+  set(std::move(key), v ? PropertyValue(std::string(*v)) : PropertyValue());
+}
+
 const PropertyValue* Properties::find(std::string_view key) const noexcept {
   auto it = lower_bound_key(entries_, key);
   if (it == entries_.end() || it->first != key) return nullptr;

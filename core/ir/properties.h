@@ -38,6 +38,8 @@ class Properties {
   // An unsigned number when present, null when absent.
   void set_optional_unsigned(std::string key, std::optional<std::uint64_t> v);
   void set_optional_signed(std::string key, std::optional<std::int64_t> v);
+  void set_optional_bool(std::string key, std::optional<bool> v);
+  void set_optional_text(std::string key, std::optional<std::string_view> v);
 
   const PropertyValue* find(std::string_view key) const noexcept;
   std::optional<bool> get_flag(std::string_view key) const noexcept;

@@ -1,0 +1,240 @@
+// Recognition is by pattern over the text, never by running it. Each search
+// below jumps to the first place its pattern can start (a literal search) and
+// lets RE2 confirm from there; literal alternations are scanned directly.
+// Per-line facts walk from one candidate line to the next, so the text is
+// read a fixed number of times whatever it holds.
+#include "core/frameworks/flink.h"
+
+#include <re2/re2.h>
+
+#include "core/frameworks/marker.h"
+#include "core/frameworks/scan.h"
+#include "core/support/lines.h"
+#include "core/support/numbers.h"
+#include "core/support/unicode.h"
+
+namespace dadeduzevov {
+namespace {
+
+using namespace frameworks;  // NOLINT: the helpers of this parser family
+
+constexpr std::string_view kNotFlink =
+    "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
+    "detected in code";
+
+// Patterns compiled once per process; each begins with the literal passed
+// beside it to `first_group`.
+const RE2& checkpointing() { return compiled<R"(enable_checkpointing\(\s*(\d+))">(); }
+const RE2& checkpoint_mode() { return compiled<R"(CheckpointingMode\.(EXACTLY_ONCE|AT_LEAST_ONCE))">(); }
+const RE2& checkpoint_timeout() { return compiled<R"(set_checkpoint_timeout\(\s*(\d+))">(); }
+const RE2& min_pause() { return compiled<R"(set_min_pause_between_checkpoints\(\s*(\d+))">(); }
+const RE2& rocksdb_incremental() { return compiled<R"(RocksDBStateBackend\(\s*(True|False|true|false)\s*\))">(); }
+const RE2& rocksdb_path_incremental() { return compiled<R"(RocksDBStateBackend\([^,)]*,\s*(True|False|true|false)\s*\))">(); }
+const RE2& bounded_watermark() { return compiled<R"(for_bounded_out_of_orderness\(\s*Duration\.of_seconds\(\s*(\d+))">(); }
+const RE2& bounded_watermark_java() { return compiled<R"(forBoundedOutOfOrderness\(\s*Duration\.ofSeconds\(\s*(\d+))">(); }
+const RE2& time_seconds() { return compiled<R"(Time\.seconds\(\s*(\d+))">(); }
+const RE2& time_minutes() { return compiled<R"(Time\.minutes\(\s*(\d+))">(); }
+
+// Literal alternations. "Timer" must end a word: "Timers" is not a timer.
+const LiteralSet& stateful_operators() {
+  static const LiteralSet set{{"KeyedProcessFunction"}, {"ProcessWindowFunction"},
+                              {"ValueState"},           {"ListState"},
+                              {"MapState"},             {"ReducingState"},
+                              {"AggregatingState"},     {"TimerService"},
+                              {"Timer", true}};
+  return set;
+}
+
+// Every backend name ends in this; the longest text before it is "EmbeddedRocksDB".
+constexpr std::string_view kBackendCore = "StateBackend";
+constexpr std::size_t kBackendLongestPrefix = 15;
+const LiteralSet& state_backends() {
+  static const LiteralSet set{{"EmbeddedRocksDBStateBackend"}, {"RocksDBStateBackend"},
+                              {"HashMapStateBackend"},         {"MemoryStateBackend"},
+                              {"FsStateBackend"}};
+  return set;
+}
+
+// Every window assigner ends in this.
+constexpr std::string_view kWindowCore = "Windows";
+const LiteralSet& window_assigners() {
+  static const LiteralSet set{{"TumblingEventTimeWindows"},      {"SlidingEventTimeWindows"},
+                              {"EventTimeSessionWindows"},       {"TumblingProcessingTimeWindows"},
+                              {"SlidingProcessingTimeWindows"},  {"ProcessingTimeSessionWindows"},
+                              {"SessionWindows"}};
+  return set;
+}
+
+bool is_flink(std::string_view code) noexcept {
+  return contains(code, "pyflink") || contains(code, "StreamExecutionEnvironment");
+}
+
+// The mode, timeout and pause settings are looked at only when checkpointing is enabled.
+std::optional<MarkerNode> checkpoint_node(std::string_view code) {
+  constexpr std::string_view kLead = "enable_checkpointing(";
+  const auto interval = first_group(code, kLead, checkpointing());
+  if (!interval) return std::nullopt;
+  Properties p;
+  p.set_optional_unsigned("interval_ms", parse_u64(*interval));
+  p.set_optional_text("mode", first_group(code, "CheckpointingMode.", checkpoint_mode()));
+  p.set_optional_unsigned("timeout_ms",
+                          first_count(code, "set_checkpoint_timeout(", checkpoint_timeout()));
+  p.set_optional_unsigned("min_pause_ms",
+                          first_count(code, "set_min_pause_between_checkpoints(", min_pause()));
+  return MarkerNode{make_node_id("flink_checkpoint_config", 0), "CheckpointConfig",
+                    transform::Custom{"flink_checkpoint_config"},
+                    frameworks::first_matching_line(code, kLead, checkpointing()), std::move(p)};
+}
+
+std::optional<MarkerNode> state_backend_node(std::string_view code) {
+  const std::size_t core = find_literal(code, kBackendCore);
+  if (core == std::string_view::npos) return std::nullopt;
+  // No backend name can start further back than its longest prefix.
+  const auto backend = state_backends().find(
+      code, core > kBackendLongestPrefix ? core - kBackendLongestPrefix : 0);
+  if (!backend) return std::nullopt;
+  Properties p;
+  p.set_text("backend", std::string(backend->text));
+  std::optional<bool> incremental;
+  if (contains(backend->text, "RocksDB")) {
+    constexpr std::string_view kLead = "RocksDBStateBackend(";
+    auto flag = first_group(code, kLead, rocksdb_incremental());
+    if (!flag) flag = first_group(code, kLead, rocksdb_path_incremental());
+    if (flag) incremental = to_lower(*flag) == "true";
+  }
+  p.set_optional_bool("incremental", incremental);
+  // A literal never spans lines, so the leftmost match is on the first line that has one.
+  return MarkerNode{make_node_id("flink_state_backend", 0), "StateBackend",
+                    transform::Custom{"flink_state_backend"},
+                    LineLocator(code).at(backend->pos).index, std::move(p)};
+}
+
+// The snake-case bound wins wherever it stands, even when its number does not parse.
+std::optional<MarkerNode> watermark_node(std::string_view code) {
+  std::string_view strategy = "bounded_out_of_orderness";
+  std::optional<std::uint64_t> bound;
+  auto seconds = first_group(code, "for_bounded_out_of_orderness(", bounded_watermark());
+  if (!seconds) seconds = first_group(code, "forBoundedOutOfOrderness(", bounded_watermark_java());
+  if (seconds) {
+    bound = parse_u64(*seconds);
+  } else if (contains(code, "for_monotonous_timestamps(") ||
+             contains(code, "forMonotonousTimestamps(")) {
+    strategy = "monotonous";
+  } else {
+    return std::nullopt;
+  }
+  Properties p;
+  p.set_text("strategy", std::string(strategy));
+  p.set_optional_unsigned("out_of_orderness_sec", bound);
+  return MarkerNode{make_node_id("flink_watermark", 0), "WatermarkStrategy",
+                    transform::Custom{"flink_watermark"}, std::nullopt, std::move(p)};
+}
+
+// Per-line facts are gathered first and become nodes once their number is
+// known, so the node list is sized once.
+struct KeyedLine {
+  std::size_t index;
+  std::string_view key;  // empty: no key
+};
+
+// Non-comment lines with `.key_by(...)`, for their first call: the key is
+// the text up to the first ")", so nested parentheses cut it short.
+std::vector<KeyedLine> find_keyed_lines(std::string_view code) {
+  constexpr std::string_view kCall = ".key_by(";
+  std::vector<KeyedLine> found;
+  for_each_line_with(code, kCall, [&](const LineLocator::Line& line, std::size_t pos) {
+    if (is_comment_line(line.text)) return;
+    // Later calls on the line close at the same ")" or not at all.
+    const std::size_t open =
+        pos + kCall.size() - static_cast<std::size_t>(line.text.data() - code.data());
+    const std::size_t close = line.text.find(')', open);
+    if (close == std::string_view::npos) return;
+    found.push_back({line.index, trim(line.text.substr(open, close - open))});
+  });
+  return found;
+}
+
+struct WindowLine {
+  std::size_t index;
+  std::string_view assigner;  // the class name matched, not the line
+  std::optional<std::uint64_t> duration_sec;
+};
+
+// Seconds win over minutes wherever they stand in the line; a seconds value
+// that does not parse falls through to minutes. A huge minutes value wraps.
+std::optional<std::uint64_t> window_seconds(std::string_view line) noexcept {
+  if (auto seconds = first_count(line, "Time.seconds(", time_seconds())) return seconds;
+  if (auto minutes = first_count(line, "Time.minutes(", time_minutes())) return *minutes * 60;
+  return std::nullopt;
+}
+
+// Lines (comment lines too) with a window assigner, for the leftmost one.
+std::vector<WindowLine> find_window_lines(std::string_view code) {
+  std::vector<WindowLine> found;
+  for_each_line_with(code, kWindowCore, [&](const LineLocator::Line& line, std::size_t) {
+    if (const auto assigner = window_assigners().find(line.text)) {
+      found.push_back({line.index, assigner->text, window_seconds(line.text)});
+    }
+  });
+  return found;
+}
+
+MarkerNode keyed_state_node(const KeyedLine& k, const IdMaker& ids) {
+  Properties p;
+  p.set_optional_text("key_expr", k.key.empty() ? std::nullopt : std::optional(k.key));
+  return MarkerNode{ids(k.index), "KeyBy", transform::Custom{"flink_keyed_state"}, k.index,
+                    std::move(p), {"keyed_stream"}};
+}
+
+MarkerNode window_node(const WindowLine& w, const IdMaker& ids) {
+  const std::string_view m = w.assigner;
+  transform::Windowing window;
+  window.window_type = contains(m, "Sliding")   ? "sliding"
+                       : contains(m, "Session") ? "session"
+                                                : "tumbling";
+  window.duration_sec = w.duration_sec;
+  Properties p;
+  p.set_text("time_domain", contains(m, "ProcessingTime") ? "processing" : "event");
+  return MarkerNode{ids(w.index), "Window", std::move(window), w.index, std::move(p),
+                    {"windowed_stream"}};
+}
+
+}  // namespace
+
+Result<PipelineIR> FlinkFrameworkParser::parse(std::string_view code) const {
+  if (!is_flink(code)) return Error{std::string(kNotFlink)};
+  PipelineIR ir = PipelineIR::create("flink_pipeline");
+  std::optional<MarkerNode> checkpoint = checkpoint_node(code);
+  std::optional<MarkerNode> backend = state_backend_node(code);
+  const std::vector<KeyedLine> keyed = find_keyed_lines(code);
+  std::optional<MarkerNode> watermark = watermark_node(code);
+  const std::vector<WindowLine> windows = find_window_lines(code);
+
+  // Node order is behaviour: checkpoint, backend, keyed state, watermark, windows.
+  ir.nodes.reserve(3 + keyed.size() + windows.size());
+  if (checkpoint) append_node(ir, std::move(*checkpoint));
+  if (backend) append_node(ir, std::move(*backend));
+  const IdMaker keyed_ids("flink_keyed_state");
+  for (const KeyedLine& k : keyed) append_node(ir, keyed_state_node(k, keyed_ids));
+  if (watermark) append_node(ir, std::move(*watermark));
+  const IdMaker window_ids("flink_window");
+  for (const WindowLine& w : windows) append_node(ir, window_node(w, window_ids));
+  chain_edges(ir);
+
+  // Keyed state makes a job stateful but is not an operator of its own.
+  const std::size_t operators = stateful_operators().count(code);
+  auto& attributes = ir.metadata.attributes;
+  attributes["framework"] = "flink";
+  attributes["has_state"] = operators > 0 || !keyed.empty() ? "true" : "false";
+  attributes["stateful_operator_count"] = std::to_string(operators);
+  return ir;
+}
+
+std::vector<const re2::RE2*> FlinkFrameworkParser::patterns() {
+  return {&checkpointing(),       &checkpoint_mode(),        &checkpoint_timeout(),
+          &min_pause(),           &rocksdb_incremental(),    &rocksdb_path_incremental(),
+          &bounded_watermark(),   &bounded_watermark_java(), &time_seconds(),
+          &time_minutes()};
+}
+
+}  // namespace dadeduzevov
