@@ -82,14 +82,13 @@ std::vector<std::string> GraphAnalyzer::find_fusion_candidates(const PipelineIR&
                                                                const GraphIndex& index) {
   std::vector<std::string> names;
   if (ir.nodes.empty() || ir.edges.empty()) return names;
-  for (std::size_t i = 0; i < ir.nodes.size(); ++i) {
-    const TransformNode& node = ir.nodes[i];
-    if (!std::holds_alternative<transform::ParDo>(node.node_type)) continue;
+  for (std::size_t i = 0; i < index.node_count(); ++i) {
+    if (!index.node_is_pardo(i)) continue;
     // With one edge leaving the id, the downstream nodes are those bearing its target.
     const GraphIndex::Vertex v = index.vertex_of_node(i);
     if (index.edges_out_of(v) != 1) continue;
     const GraphIndex::Vertex next = index.last_target(v);
-    if (next != GraphIndex::kNone && index.has_pardo(next)) names.push_back(node.name);
+    if (next != GraphIndex::kNone && index.has_pardo(next)) names.push_back(ir.nodes[i].name);
   }
   return names;
 }

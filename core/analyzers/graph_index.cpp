@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -11,30 +11,92 @@ namespace dadeduzevov {
 using Vertex = GraphIndex::Vertex;
 constexpr Vertex kNone = GraphIndex::kNone;
 
+namespace {
+
+// Node ids to vertices: open addressing over one flat array, each slot a hash
+// tag and a vertex, so a lookup costs one probe run and compares text only
+// when the tags agree. Keys are the ids of the first node bearing each vertex.
+class IdTable {
+ public:
+  explicit IdTable(const PipelineIR& ir) : ir_(ir), slots_(1024) {}
+
+  // The vertex of `id`, or kNone.
+  Vertex find(std::string_view id) const noexcept {
+    const std::uint32_t tag = hash(id);
+    for (std::size_t i = tag & mask(); slots_[i].vertex != kNone; i = (i + 1) & mask()) {
+      if (slots_[i].tag == tag && key(slots_[i].vertex) == id) return slots_[i].vertex;
+    }
+    return kNone;
+  }
+
+  // The vertex of node `node`'s id, numbering a new one if it is the first.
+  Vertex insert(std::size_t node) {
+    const std::string_view id = ir_.nodes[node].id;
+    const std::uint32_t tag = hash(id);
+    std::size_t i = tag & mask();
+    for (; slots_[i].vertex != kNone; i = (i + 1) & mask()) {
+      if (slots_[i].tag == tag && key(slots_[i].vertex) == id) return slots_[i].vertex;
+    }
+    const auto v = static_cast<Vertex>(first_node_.size());
+    first_node_.push_back(node);
+    slots_[i] = Slot{tag, v};
+    if (2 * first_node_.size() > slots_.size()) grow();
+    return v;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t tag = 0;
+    Vertex vertex = kNone;
+  };
+
+  static std::uint32_t hash(std::string_view id) noexcept {
+    const std::size_t h = std::hash<std::string_view>{}(id);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+  std::size_t mask() const noexcept { return slots_.size() - 1; }
+  std::string_view key(Vertex v) const noexcept { return ir_.nodes[first_node_[v]].id; }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.vertex == kNone) continue;
+      std::size_t i = slot.tag & mask();
+      while (slots_[i].vertex != kNone) i = (i + 1) & mask();
+      slots_[i] = slot;
+    }
+  }
+
+  const PipelineIR& ir_;
+  std::vector<Slot> slots_;  // size a power of two, at most half full
+  std::vector<std::size_t> first_node_;
+};
+
+}  // namespace
+
 GraphIndex::GraphIndex(const PipelineIR& ir) {
   const std::size_t n = ir.nodes.size();
-  std::unordered_map<std::string_view, Vertex> by_id;
-  by_id.reserve(n);
+  IdTable ids(ir);
   node_vertex_.reserve(n);
-  for (const TransformNode& node : ir.nodes) {
-    const auto [it, inserted] = by_id.try_emplace(node.id, static_cast<Vertex>(has_source_.size()));
-    if (inserted) {
+  node_is_pardo_.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vertex v = ids.insert(i);
+    if (v == has_source_.size()) {
       has_source_.push_back(0);
       has_pardo_.push_back(0);
     }
-    const Vertex v = it->second;
     node_vertex_.push_back(v);
-    if (std::holds_alternative<transform::Source>(node.node_type)) {
+    const TransformType& type = ir.nodes[i].node_type;
+    if (std::holds_alternative<transform::Source>(type)) {
       has_source_[v] = 1;
       any_source_ = true;
     }
-    if (std::holds_alternative<transform::ParDo>(node.node_type)) has_pardo_[v] = 1;
+    const bool pardo = std::holds_alternative<transform::ParDo>(type);
+    node_is_pardo_.push_back(pardo ? 1 : 0);
+    if (pardo) has_pardo_[v] = 1;
   }
   const std::size_t vertices = has_source_.size();
-  const auto find = [&](const std::string& id) {
-    const auto it = by_id.find(id);
-    return it == by_id.end() ? kNone : it->second;
-  };
 
   // Edges between two node ids, grouped by target (counting sort), so that
   // each vertex's successors come out in ascending order without sorting.
@@ -43,9 +105,15 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
   last_target_.assign(vertices, kNone);
   std::vector<std::pair<Vertex, Vertex>> links;
   links.reserve(ir.edges.size());
-  for (const Edge& edge : ir.edges) {
-    const Vertex from = find(edge.from);
-    const Vertex to = find(edge.to);
+  // Parsers chain node i to node i + 1 as edge i; checking that first spares
+  // a hash lookup per end on the usual graph.
+  const auto vertex_at = [&](std::size_t node, const std::string& id) {
+    return node < n && ir.nodes[node].id == id ? node_vertex_[node] : ids.find(id);
+  };
+  for (std::size_t i = 0; i < ir.edges.size(); ++i) {
+    const Edge& edge = ir.edges[i];
+    const Vertex from = vertex_at(i, edge.from);
+    const Vertex to = vertex_at(i + 1, edge.to);
     if (to != kNone) ++edges_into_[to];
     if (from == kNone) continue;
     ++edges_out_of_[from];

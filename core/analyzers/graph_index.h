@@ -34,6 +34,8 @@ class GraphIndex {
   std::size_t node_count() const noexcept { return node_vertex_.size(); }
   std::size_t vertex_count() const noexcept { return has_source_.size(); }
   Vertex vertex_of_node(std::size_t node) const noexcept { return node_vertex_[node]; }
+  // Kept per node so that walks over nodes need not reread the graph.
+  bool node_is_pardo(std::size_t node) const noexcept { return node_is_pardo_[node] != 0; }
 
   // The vertices that `get_downstream_nodes` of v returns, each once, in the
   // order of their first bearer (= ascending vertex number).
@@ -54,6 +56,7 @@ class GraphIndex {
 
  private:
   std::vector<Vertex> node_vertex_;
+  std::vector<std::uint8_t> node_is_pardo_;
   std::vector<std::size_t> successor_begin_;  // vertex_count() + 1 offsets
   std::vector<Vertex> successors_;
   std::vector<std::uint32_t> edges_into_;

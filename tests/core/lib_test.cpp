@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/reporting/json_reporter.h"
+#include "core/reporting/text_reporter.h"
 #include "core/support/log.h"
 
 namespace dadeduzevov {
@@ -122,6 +124,45 @@ TEST(AnalyzePipeline, BeamTextGivesOneResultPerAnalyzerInOrder) {
   ASSERT_TRUE(results.ok());
   EXPECT_EQ(names_of(results.value()), (std::vector<std::string>{"GraphAnalyzer"}));
   EXPECT_EQ(results.value()[0].summary, "Pipeline has 3 nodes, 2 edges, complexity score 262.5, depth 3");
+}
+
+TEST(AnalyzePipeline, ResultsGoToBothReports) {
+  // The repeated GroupByKey closes a cycle; ParseFn is followed by another ParDo.
+  const char* code =
+      "import apache_beam as beam\n"
+      "events = p | beam.io.ReadFromPubSub(topic=T)\n"
+      "parsed = events | beam.ParDo(ParseFn())\n"
+      "cleaned = parsed | beam.ParDo(CleanFn())\n"
+      "grouped = cleaned | beam.GroupByKey()\n"
+      "regrouped = grouped | beam.GroupByKey()\n";
+  const auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
+  ASSERT_TRUE(results.ok());
+
+  const std::string text = TextReporter().format(results.value());
+  EXPECT_TRUE(text.starts_with("=== DaDeduzevov Analysis Report ===\n\n"));
+  EXPECT_NE(text.find("\xF0\x9F\x94\xB4 CRITICAL ISSUES\n"
+                      "Found 1 critical issue(s):\n\n"
+                      "  \xE2\x80\xA2 Pipeline DAG contains cycles\n"
+                      "    Beam pipelines must be directed acyclic graphs (DAGs). A cycle was detected in "
+                      "the pipeline topology.\n"
+                      "    \xE2\x86\x92 Review pipeline construction and remove circular dependencies.\n"
+                      "    Confidence: 95%\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("GraphAnalyzer: Pipeline has 5 nodes, 4 edges, complexity score 300.0, depth 5\n"
+                      "  pipeline_depth: 5.00\n"
+                      "  max_fan_in: 2.00\n"
+                      "  max_fan_out: 1.00\n"
+                      "  complexity_score: 300.00\n"
+                      "  node_count: 5.00\n"
+                      "  edge_count: 4.00\n\n"),
+            std::string::npos)
+      << text;
+
+  const std::string json = JsonReporter().format(results.value());
+  EXPECT_TRUE(json.starts_with("[\n  {\n    \"analyzer_name\": \"GraphAnalyzer\",\n")) << json;
+  EXPECT_NE(json.find("\"affected_nodes\": [\n          \"ParDo_ParseFn(\"\n        ]"), std::string::npos) << json;
+  EXPECT_TRUE(json.ends_with("\n]")) << json;
 }
 
 }  // namespace
