@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/analyzers/registry.h"
+#include "core/frameworks/flink.h"
+#include "core/frameworks/spark.h"
 #include "core/parser/beam.h"
 #include "core/support/log.h"
 
@@ -44,6 +46,21 @@ Result<std::vector<AnalysisResult>> analyze_pipeline_with_rules(std::string_view
   Result<PipelineIR> parsed = parser.parse(code);
   if (!parsed.ok()) return std::move(parsed).error();
   return run_on(std::move(parsed).value(), std::move(data_profile), create_analyzers(rules));
+}
+
+Result<std::vector<AnalysisResult>> analyze_flink_pipeline(std::string_view code,
+                                                           std::optional<DataProfile> data_profile) {
+  Result<PipelineIR> parsed = FlinkFrameworkParser().parse(code);
+  if (!parsed.ok()) return std::move(parsed).error();
+  return run_on(std::move(parsed).value(), std::move(data_profile), create_flink_analyzers());
+}
+
+Result<std::vector<AnalysisResult>> analyze_spark_pipeline_with_rules(std::string_view code,
+                                                                      std::optional<DataProfile> data_profile,
+                                                                      const RulesConfig& rules) {
+  Result<PipelineIR> parsed = SparkFrameworkParser().parse(code);
+  if (!parsed.ok()) return std::move(parsed).error();
+  return run_on(std::move(parsed).value(), std::move(data_profile), create_spark_analyzers(rules));
 }
 
 }  // namespace dadeduzevov

@@ -24,9 +24,18 @@ namespace dadeduzevov {
 // logged at warning level (target "dadeduzevov_core") and skipped.
 std::vector<AnalysisResult> run_analyzers(const AnalysisContext& context, AnalyzerSet analyzers);
 
-// Beam: BeamPipelineParser, then the Beam set built from `rules`.
+// Beam: a fresh BeamPipelineParser, then the Beam set built from `rules`.
 Result<std::vector<AnalysisResult>> analyze_pipeline_with_rules(std::string_view code,
                                                                 std::optional<DataProfile> data_profile,
                                                                 const RulesConfig& rules);
+
+// Flink: FlinkFrameworkParser, then the fixed Flink set; no rules.
+Result<std::vector<AnalysisResult>> analyze_flink_pipeline(std::string_view code,
+                                                           std::optional<DataProfile> data_profile);
+
+// Spark: SparkFrameworkParser, then the Spark set built from `rules`.
+Result<std::vector<AnalysisResult>> analyze_spark_pipeline_with_rules(std::string_view code,
+                                                                      std::optional<DataProfile> data_profile,
+                                                                      const RulesConfig& rules);
 
 }  // namespace dadeduzevov

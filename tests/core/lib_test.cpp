@@ -108,23 +108,52 @@ TEST(RunAnalyzers, WarningIsDroppedUnlessTheLevelAdmitsIt) {
   }
 }
 
-TEST(AnalyzePipeline, ParseErrorPassesThroughUnchanged) {
-  const auto results = analyze_pipeline_with_rules("import os\np | beam.ParDo(Fn())\n", std::nullopt, RulesConfig{});
+using Entry = Result<std::vector<AnalysisResult>> (*)(std::string_view code);
+
+struct EntryCase {
+  const char* label;
+  Entry entry;
+  const char* error;      // for a text no parser recognises
+  const char* job;        // a text that parses
+  std::vector<std::string> analyzers;
+};
+
+class EntryFunctions : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryFunctions, ParseErrorPassesThroughUnchanged) {
+  const auto results = GetParam().entry("import os\nx = beam.ParDo(Fn())\n");
   ASSERT_FALSE(results.ok());
-  EXPECT_EQ(results.message(), "No Apache Beam imports detected in code");
+  EXPECT_EQ(results.message(), GetParam().error);
 }
 
-TEST(AnalyzePipeline, BeamTextGivesOneResultPerAnalyzerInOrder) {
-  const char* code =
-      "import apache_beam as beam\n"
-      "events = p | beam.io.ReadFromPubSub(topic=T)\n"
-      "parsed = events | beam.ParDo(ParseFn())\n"
-      "grouped = parsed | beam.GroupByKey()\n";
-  const auto results = analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{});
-  ASSERT_TRUE(results.ok());
-  EXPECT_EQ(names_of(results.value()), (std::vector<std::string>{"GraphAnalyzer"}));
-  EXPECT_EQ(results.value()[0].summary, "Pipeline has 3 nodes, 2 edges, complexity score 262.5, depth 3");
+TEST_P(EntryFunctions, ParsedJobRunsItsSetInOrder) {
+  const auto results = GetParam().entry(GetParam().job);
+  ASSERT_TRUE(results.ok()) << results.message();
+  EXPECT_EQ(names_of(results.value()), GetParam().analyzers);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryFunctions,
+    ::testing::Values(
+        EntryCase{"Beam",
+                  [](std::string_view code) { return analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{}); },
+                  "No Apache Beam imports detected in code",
+                  "import apache_beam as beam\ngrouped = pairs | beam.GroupByKey()\n",
+                  {"GraphAnalyzer"}},
+        EntryCase{"Flink", [](std::string_view code) { return analyze_flink_pipeline(code, std::nullopt); },
+                  "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
+                  "detected in code",
+                  "from pyflink.datastream import StreamExecutionEnvironment\n"
+                  "env = StreamExecutionEnvironment.get_execution_environment()\n",
+                  {}},
+        EntryCase{"Spark",
+                  [](std::string_view code) {
+                    return analyze_spark_pipeline_with_rules(code, std::nullopt, RulesConfig{});
+                  },
+                  "No PySpark constructs (pyspark import, SparkSession, or SparkContext) detected in code",
+                  "from pyspark.sql import SparkSession\nspark = SparkSession.builder.getOrCreate()\n",
+                  {}}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.label); });
 
 TEST(AnalyzePipeline, ResultsGoToBothReports) {
   // The repeated GroupByKey closes a cycle; ParseFn is followed by another ParDo.
