@@ -131,31 +131,26 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
   links = {};
 
   // Walk targets in ascending order; a repeated (from, to) pair is adjacent
-  // there, so one "last target appended" mark per source removes it.
-  std::vector<Vertex> last(vertices, kNone);
-  successor_begin_.assign(vertices + 1, 0);
-  for (Vertex to = 0; to < vertices; ++to) {
-    for (std::size_t i = by_target_begin[to]; i < by_target_begin[to + 1]; ++i) {
-      const Vertex from = by_target[i];
-      if (last[from] != to) {
+  // there, so one "last target seen" mark per source removes it. Run twice:
+  // to count each vertex's successors, then to place them.
+  std::vector<Vertex> last(vertices);
+  const auto for_each_distinct_link = [&](auto&& visit) {
+    std::fill(last.begin(), last.end(), kNone);
+    for (Vertex to = 0; to < vertices; ++to) {
+      for (std::size_t i = by_target_begin[to]; i < by_target_begin[to + 1]; ++i) {
+        const Vertex from = by_target[i];
+        if (last[from] == to) continue;
         last[from] = to;
-        ++successor_begin_[from + 1];
+        visit(from, to);
       }
     }
-  }
+  };
+  successor_begin_.assign(vertices + 1, 0);
+  for_each_distinct_link([&](Vertex from, Vertex) { ++successor_begin_[from + 1]; });
   for (std::size_t v = 0; v < vertices; ++v) successor_begin_[v + 1] += successor_begin_[v];
   successors_.resize(successor_begin_[vertices]);
-  std::fill(last.begin(), last.end(), kNone);
   std::vector<std::size_t> fill(successor_begin_.begin(), successor_begin_.end() - 1);
-  for (Vertex to = 0; to < vertices; ++to) {
-    for (std::size_t i = by_target_begin[to]; i < by_target_begin[to + 1]; ++i) {
-      const Vertex from = by_target[i];
-      if (last[from] != to) {
-        last[from] = to;
-        successors_[fill[from]++] = to;
-      }
-    }
-  }
+  for_each_distinct_link([&](Vertex from, Vertex to) { successors_[fill[from]++] = to; });
 }
 
 bool has_cycle(const GraphIndex& index) {

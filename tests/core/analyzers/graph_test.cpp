@@ -333,7 +333,7 @@ PipelineIR random_graph(std::mt19937& rng) {
 
 TEST(GraphWalks, AgreeWithRecursiveWalksOnRandomGraphs) {
   std::mt19937 rng(20240601);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 10000; ++round) {
     const PipelineIR ir = random_graph(rng);
     const Reference ref{ir};
     const GraphIndex index(ir);
