@@ -3,6 +3,7 @@
 #include <Python.h>
 
 #include "python/classes/result_classes.h"
+#include "python/functions/table.h"
 #include "python/guard.h"
 
 namespace {
@@ -44,6 +45,7 @@ int exec_body(PyObject* module) {
   if (add_str(module, "__version__", kVersion) < 0) return -1;
   if (add_str(module, "__doc__", kDoc) < 0) return -1;
   if (add_classes(module) < 0) return -1;
+  if (dadeduzevov::py::add_functions(module) < 0) return -1;
   return 0;
 }
 

@@ -1,0 +1,44 @@
+"""Errors never leave the module as a crash: a failed allocation inside an
+analysis raises MemoryError and the module stays usable afterwards."""
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import dadeduzevov
+
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
+
+CHILD = textwrap.dedent(
+    """
+    import resource, sys
+    sys.path.insert(0, {module_dir!r})
+    import dadeduzevov
+
+    code = "import apache_beam as beam\\n" + "x = p | 'Step' >> beam.ParDo(F())\\n" * 400000
+    with open("/proc/self/statm") as f:
+        mapped = int(f.read().split()[0]) * resource.getpagesize()
+    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+    # Room for the interpreter, too little for the graph of 400000 steps.
+    resource.setrlimit(resource.RLIMIT_AS, (mapped + (64 << 20), hard))
+    try:
+        dadeduzevov.{function}(code)
+        print("returned")
+    except MemoryError:
+        print("MemoryError")
+    resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+    print(dadeduzevov.analyze("import apache_beam as beam\\n")[:1])
+    """
+)
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer reserves more address space than the limit")
+@pytest.mark.parametrize("function", ["analyze", "analyze_structured", "get_text_report"])
+def test_failed_allocation_raises_memory_error(function):
+    module_dir = os.path.dirname(dadeduzevov.__file__)
+    child = CHILD.format(module_dir=module_dir, function=function)
+    done = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["MemoryError", "["]

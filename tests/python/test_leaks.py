@@ -1,0 +1,135 @@
+"""Every analysis function, called many times on its success and error paths,
+leaves the reference counts of the objects it touched, the interpreter's
+allocated blocks and the process's resident memory where they were."""
+import ctypes
+import os
+import sys
+
+import pytest
+
+import dadeduzevov
+from test_analysis import BEAM, FLINK, SPARK
+
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
+
+CODE = {"beam": BEAM, "flink": FLINK, "spark": SPARK}
+PROFILE = '{"key_cardinality": 50, "estimated_state_size_gb": 2.5}'
+RULES = "cost:\n  worker_machine_cost_per_hour: 1.5\n"
+SURROGATE = "import apache_beam\n\udc80"
+NOT_TEXT = {"not": "text"}
+
+FUNCTIONS = [
+    ("analyze", "beam"),
+    ("analyze_structured", "beam"),
+    ("get_json_report", "beam"),
+    ("get_text_report", "beam"),
+    ("analyze_flink", "flink"),
+    ("analyze_flink_structured", "flink"),
+    ("get_flink_json_report", "flink"),
+    ("get_flink_text_report", "flink"),
+    ("analyze_spark", "spark"),
+    ("analyze_spark_structured", "spark"),
+    ("get_spark_json_report", "spark"),
+    ("get_spark_text_report", "spark"),
+]
+
+
+def calls():
+    """(function, args, kwargs) over success and every error path."""
+    for name, road in FUNCTIONS:
+        function = getattr(dadeduzevov, name)
+        code = CODE[road]
+        rules = () if road == "flink" else (RULES,)
+        yield function, (code, PROFILE) + rules, {}
+        yield function, (code,), {}
+        yield function, (), {}  # missing argument
+        yield function, (code, None, None, None), {}  # too many
+        yield function, (code,), {"bogus": 1}  # unexpected keyword
+        yield function, (code,), {"code": code}  # multiple values
+        yield function, (NOT_TEXT,), {}  # wrong type, with a note
+        yield function, (SURROGATE,), {}  # encoding error, with a note
+        yield function, (code, "{"), {}  # bad profile
+        yield function, ("no pipeline",), {}  # parse error
+        if rules:
+            yield function, (code, None, "cost: [1]"), {}  # bad rules
+
+
+CALLS = list(calls())
+
+
+def run(rounds):
+    for _ in range(rounds):
+        for function, args, kwargs in CALLS:
+            try:
+                result = function(*args, **kwargs)
+            except (TypeError, ValueError, RuntimeError):
+                continue
+            if isinstance(result, list):
+                # Touch what the getters build, so their objects are counted too.
+                for item in result:
+                    for finding in item.findings:
+                        finding.severity, finding.affected_nodes, finding.estimated_impact
+                    item.metrics
+
+
+def growth(measure, rounds):
+    run(30)  # the interpreter's own caches fill during the first rounds
+    before = measure()
+    run(rounds)
+    return measure() - before
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+class _MallInfo2(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in "arena ordblks smblks hblks hblkhd usmblks fsmblks uordblks fordblks keepcost".split()
+    ]
+
+
+def heap_bytes_in_use():
+    """Bytes the C allocator has handed out and not taken back (glibc), which
+    is where the core's own allocations live."""
+    info = _libc_mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def _libc_mallinfo2():
+    function = ctypes.CDLL(None).mallinfo2
+    function.restype = _MallInfo2
+    return function()
+
+
+def watched():
+    result_type = type(dadeduzevov.analyze_structured(BEAM)[0])
+    severities = [getattr(dadeduzevov.PyRiskSeverity, n) for n in ("INFO", "LOW", "MEDIUM", "HIGH", "CRITICAL")]
+    return [CODE["beam"], CODE["flink"], CODE["spark"], PROFILE, RULES, SURROGATE, NOT_TEXT,
+            result_type, *severities]
+
+
+def test_reference_counts_and_blocks_stay_flat():
+    objects = watched()
+    run(30)  # the interpreter's own caches fill during the first rounds
+    counts = [sys.getrefcount(o) for o in objects]
+    blocks = sys.getallocatedblocks()
+    run(100)
+    assert [sys.getrefcount(o) for o in objects] == counts
+    # One object leaked by a single kind of call would add a hundred blocks.
+    assert sys.getallocatedblocks() - blocks < 30
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer replaces the C allocator")
+def test_heap_in_use_stays_flat():
+    grown = growth(heap_bytes_in_use, rounds=100)
+    assert grown < 4096, f"the C heap grew by {grown} bytes"
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's quarantine holds freed memory")
+def test_resident_memory_stays_flat():
+    grown = growth(resident_bytes, rounds=300)
+    # Over some ten thousand calls a leak of even a few bytes per call shows.
+    assert grown < 1 << 20, f"resident memory grew by {grown} bytes"
