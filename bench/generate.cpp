@@ -50,15 +50,17 @@ std::string generate_beam(std::size_t lines) {
 namespace dadeduzevov::bench {
 namespace {
 
-// A fixed header, then body shapes in turn (each formatted with the line index).
+// A header, then stages in turn until `lines` lines; every name in a stage
+// carries its number, so per-line identifiers stay distinct.
 template <std::size_t N>
-std::string generate(std::string_view header, const char* const (&shapes)[N], std::size_t lines) {
+std::string generate_stages(std::string_view header, const char* const (&stage)[N],
+                            std::size_t lines) {
   std::string out(header);
-  out.reserve(lines * 64);
+  out.reserve(lines * 48);
   std::size_t i = 0;
   for (char c : header) i += c == '\n';
   for (; i < lines; ++i) {
-    out += fmt::format(fmt::runtime(shapes[i % N]), i);
+    out += fmt::format(fmt::runtime(stage[i % N]), i / N);
     out += '\n';
   }
   return out;
@@ -67,23 +69,38 @@ std::string generate(std::string_view header, const char* const (&shapes)[N], st
 }  // namespace
 
 std::string generate_flink(std::size_t lines) {
-  static constexpr const char* kShapes[] = {
-      "    keyed_{0} = events_{0}.key_by(lambda e: e.user_id)",
-      "    # count the events of stage {0} per user",
-      "    total_{0} = sum(value for value in values_{0} if value > {0})",
+  // One stage of a typical PyFlink module: a keyed process function holding
+  // value state, and the builder that keys, windows and counts one topic.
+  // Three of the 24 lines give nodes (a key_by and two window assigners);
+  // two more name stateful operators.
+  static constexpr const char* kStage[] = {
+      "class CountPerUser{0}(KeyedProcessFunction):",
+      "    \"\"\"Counts the events of stage {0} per user and emits the running total.\"\"\"",
       "",
-      "    windowed_{0} = keyed_{0}.window(TumblingEventTimeWindows.of(Time.seconds({0})))",
-      "    logging.info('processed %d elements in stage %d', count_{0}, {0})",
-      "        state_{0} = ValueStateDescriptor('count_{0}', Types.LONG())",
+      "    def open(self, runtime_context):",
+      "        descriptor = ValueStateDescriptor('count_{0}', Types.LONG())",
+      "        self.count = runtime_context.get_state(descriptor)",
+      "",
       "    def process_element(self, value, ctx):",
-      "        result = {{'key': value[0], 'value': value[1] * {0}}}",
-      "    sliding_{0} = keyed_{0}.window(SlidingProcessingTimeWindows.of(Time.minutes(5), Time.seconds(30)))",
-      "        return [x for x in result.items() if x is not None]",
-      "    stream_{0} = stream_{0}.map(lambda x: (x[0], x[1] + {0}), output_type=Types.TUPLE())",
-      "class Stage{0}(KeyedProcessFunction):",
-      "    if ctx.timer_service().current_watermark() > {0}:",
+      "        # a missing state means the first event of this user",
+      "        current = self.count.value() or 0",
+      "        self.count.update(current + 1)",
+      "        yield value[0], current + 1",
+      "",
+      "",
+      "def build_stage_{0}(env, source):",
+      "    # key, window and count the events of one topic",
+      "    events = source.filter(lambda e: e.stage == {0})",
+      "    keyed = events.key_by(lambda e: e.user_id)",
+      "    windowed = keyed.window(TumblingEventTimeWindows.of(Time.seconds({0})))",
+      "    sliding = keyed.window(SlidingProcessingTimeWindows.of(Time.minutes(5), Time.seconds(30)))",
+      "    totals = windowed.reduce(lambda a, b: (a[0], a[1] + b[1]))",
+      "    logging.info('stage %d built with parallelism %d', {0}, env.get_parallelism())",
+      "    return totals.union(sliding, keyed.process(CountPerUser{0}()))",
+      "",
   };
-  return generate(
+  return generate_stages(
+      "import logging\n\n"
       "from pyflink.datastream import StreamExecutionEnvironment, CheckpointingMode\n"
       "env = StreamExecutionEnvironment.get_execution_environment()\n"
       "env.enable_checkpointing(60000, CheckpointingMode.EXACTLY_ONCE)\n"
@@ -91,34 +108,49 @@ std::string generate_flink(std::size_t lines) {
       "env.get_checkpoint_config().set_min_pause_between_checkpoints(500)\n"
       "env.set_state_backend(EmbeddedRocksDBStateBackend(True))\n"
       "strategy = WatermarkStrategy.for_bounded_out_of_orderness(Duration.of_seconds(5))\n",
-      kShapes, lines);
+      kStage, lines);
 }
 
 std::string generate_spark(std::size_t lines) {
-  static constexpr const char* kShapes[] = {
-      "    grouped_{0} = events_{0}.groupBy('user_id').agg(F.sum('amount'))",
-      "    # join the orders of stage {0} with their customers",
-      "    total_{0} = sum(value for value in values_{0} if value > {0})",
+  // One stage of a typical PySpark module: a cleaning function, and the
+  // builder that caches, joins, aggregates and ranks one region. Four of the
+  // 24 lines give six nodes (two joins, each also a wide transformation, a
+  // groupBy and an orderBy).
+  static constexpr const char* kStage[] = {
+      "def clean_orders_{0}(orders):",
+      "    \"\"\"Drops the test orders of stage {0} and normalises the amounts.\"\"\"",
+      "    # test orders carry a negative customer id",
+      "    valid = orders.filter(F.col('customer_id') > 0)",
+      "    return valid.withColumn('amount', F.col('amount') / 100.0)",
       "",
-      "    joined_{0} = orders_{0}.join(customers_{0}, on='customer_id', how='left')",
-      "    logging.info('processed %d rows in stage %d', count_{0}, {0})",
-      "    cleaned_{0} = raw_{0}.filter(F.col('amount') > {0}).select('user_id', 'amount')",
-      "    def transform(self, frame, stage={0}):",
-      "        result = {{'key': row[0], 'value': row[1] * {0}}}",
-      "    ranked_{0} = scored_{0}.orderBy(F.desc('score')).limit({0})",
-      "        return [x for x in result.items() if x is not None]",
-      "    frame_{0} = frame_{0}.withColumn('stage', F.lit({0})).cache()",
-      "    small_{0} = lookup_{0}.join(broadcast(dim_{0}), 'id')",
-      "    if config.get('write_mode') == 'overwrite' and stage > {0}:",
+      "",
+      "def build_stage_{0}(spark, orders, customers, regions):",
+      "    # join, aggregate and rank the orders of one region",
+      "    cleaned = clean_orders_{0}(orders).cache()",
+      "    enriched = cleaned.join(customers, on='customer_id', how='left')",
+      "    with_region = enriched.join(broadcast(regions), 'region_id')",
+      "    totals = with_region.groupBy('region_name', 'segment').agg(F.sum('amount').alias('total'))",
+      "    ranked = totals.orderBy(F.desc('total')).limit({0})",
+      "    if ranked.isEmpty():",
+      "        logging.warning('stage %d produced no rows', {0})",
+      "    logging.info('stage %d built', {0})",
+      "    cleaned.unpersist()",
+      "    return ranked",
+      "",
+      "",
+      "# stage {0} ends here",
+      "",
+      "",
   };
-  return generate(
+  return generate_stages(
+      "import logging\n\n"
       "from pyspark.sql import SparkSession, functions as F\n"
       "spark = SparkSession.builder.appName('bench').getOrCreate()\n"
       "spark.conf.set('spark.sql.shuffle.partitions', '400')\n"
       "spark.conf.set('spark.sql.autoBroadcastJoinThreshold', '-1')\n"
       "stream = spark.readStream.format('kafka').load()\n"
       "query = stream.writeStream.outputMode('append').option('checkpointLocation', p)\n",
-      kShapes, lines);
+      kStage, lines);
 }
 
 }  // namespace dadeduzevov::bench

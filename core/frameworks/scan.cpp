@@ -23,6 +23,10 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wor
          std::memcmp(text.data() + pos, word.data(), word.size()) == 0;
 }
 
+#if defined(__SSE2__)
+__m128i load16(const char* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
 bool is_word_code_point(UChar32 c) noexcept {
   if (c < 0x80) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -80,18 +84,19 @@ std::size_t find_literal(std::string_view text, std::string_view needle,
   if (n == 0) return from;
   const char* data = text.data();
 #if defined(__SSE2__)
-  // Sixteen starts at a time, kept only where the first and the last byte of
-  // the needle both fit; few survive, and only those are compared in full.
-  if (n >= 2) {
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i last = _mm_set1_epi8(needle.back());
+  // Sixteen starts at a time, kept only where the first two and the last
+  // byte of the needle fit; few survive, and only those are compared in full.
+  if (n >= 3) {
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i second = _mm_set1_epi8(needle[1]);
+    const __m128i last = _mm_set1_epi8(needle[n - 1]);
     const std::size_t starts_end = text.size() - n + 1;  // one past the last possible start
     for (; from + 16 <= starts_end; from += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + n - 1));
-      auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-      for (; mask != 0; mask &= mask - 1) {
+      const __m128i fit = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(load16(data + from), first),
+                        _mm_cmpeq_epi8(load16(data + from + 1), second)),
+          _mm_cmpeq_epi8(load16(data + from + n - 1), last));
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(fit)); mask != 0; mask &= mask - 1) {
         const std::size_t pos = from + static_cast<std::size_t>(std::countr_zero(mask));
         if (std::memcmp(data + pos + 1, needle.data() + 1, n - 2) == 0) return pos;
       }
@@ -125,10 +130,16 @@ LiteralSet::LiteralSet(std::initializer_list<Literal> alternatives) : alternativ
       continue;
     }
     by_second_byte_[static_cast<unsigned char>(text[1])] |= bit;
-    const std::array<char, 2> pair{text[0], text[1]};
-    if (std::find(pairs_.begin(), pairs_.end(), pair) == pairs_.end()) pairs_.push_back(pair);
   }
-  if (one_byte_ != 0) pairs_.clear();
+  constexpr std::size_t kLongestOpening = 3;
+  opening_size_ = kLongestOpening;
+  for (const Literal& alt : alternatives_) opening_size_ = std::min(opening_size_, alt.text.size());
+  for (const Literal& alt : alternatives_) {
+    const std::string_view opening = alt.text.substr(0, opening_size_);
+    if (std::find(openings_.begin(), openings_.end(), opening) == openings_.end()) {
+      openings_.push_back(opening);
+    }
+  }
 }
 
 std::optional<LiteralMatch> LiteralSet::match_at(std::string_view text,
@@ -163,25 +174,27 @@ std::optional<LiteralMatch> LiteralSet::scan(std::string_view text,
 std::optional<LiteralMatch> LiteralSet::find(std::string_view text,
                                              std::size_t from) const noexcept {
 #if defined(__SSE2__)
-  // Sixteen starts at a time: a start is a candidate only when its first two
+  // Sixteen starts at a time: a start is a candidate only when its first
   // bytes open some alternative, which is rare in ordinary code.
-  constexpr std::size_t kMaxPairs = 32;
-  const std::size_t pairs = pairs_.size();
-  if (pairs != 0 && pairs <= kMaxPairs) {
-    __m128i firsts[kMaxPairs];
-    __m128i seconds[kMaxPairs];
-    for (std::size_t k = 0; k < pairs; ++k) {
-      firsts[k] = _mm_set1_epi8(pairs_[k][0]);
-      seconds[k] = _mm_set1_epi8(pairs_[k][1]);
+  constexpr std::size_t kMaxOpenings = 32;
+  const std::size_t width = opening_size_;
+  const std::size_t count = openings_.size();
+  if (width >= 2 && count <= kMaxOpenings) {
+    __m128i bytes[kMaxOpenings][3];
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t j = 0; j < width; ++j) bytes[k][j] = _mm_set1_epi8(openings_[k][j]);
     }
     const char* data = text.data();
-    for (; from + 17 <= text.size(); from += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
+    for (; from + 15 + width <= text.size(); from += 16) {
+      __m128i block[3];
+      for (std::size_t j = 0; j < width; ++j) block[j] = load16(data + from + j);
       __m128i hits = _mm_setzero_si128();
-      for (std::size_t k = 0; k < pairs; ++k) {
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(a, firsts[k]),
-                                                _mm_cmpeq_epi8(b, seconds[k])));
+      for (std::size_t k = 0; k < count; ++k) {
+        __m128i all = _mm_cmpeq_epi8(block[0], bytes[k][0]);
+        for (std::size_t j = 1; j < width; ++j) {
+          all = _mm_and_si128(all, _mm_cmpeq_epi8(block[j], bytes[k][j]));
+        }
+        hits = _mm_or_si128(hits, all);
       }
       for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
         if (auto m = match_at(text, from + static_cast<std::size_t>(std::countr_zero(mask)))) {

@@ -2,8 +2,8 @@
 // regular expressions over the whole text or over one line; these helpers
 // answer the same questions in a bounded number of linear passes:
 //
-// - a literal search (memmem) jumps to the first place a match can start, and
-//   RE2 searches from there, so a pattern that is absent costs one fast scan;
+// - a literal search jumps to the first place a match can start, and RE2
+//   takes over from there, so a pattern that is absent costs one fast scan;
 // - literal alternations (`a|b|c`) are scanned directly, leftmost-first, with
 //   non-overlapping counts, without RE2;
 // - per-line questions walk the text from one candidate to the next and map
@@ -102,20 +102,23 @@ class LiteralSet {
   std::array<std::uint32_t, 256> by_first_byte_{};
   std::array<std::uint32_t, 256> by_second_byte_{};
   std::uint32_t one_byte_ = 0;  // the one-byte alternatives, all that fit at the last byte
-  // The distinct opening byte pairs, for a scan of 16 bytes at a time; empty
-  // when an alternative is a single byte.
-  std::vector<std::array<char, 2>> pairs_;
+  // The distinct openings (first bytes, up to three, as many as the shortest
+  // alternative has) for a scan of 16 starts at a time; unused when an
+  // alternative is a single byte.
+  std::vector<std::string_view> openings_;
+  std::size_t opening_size_ = 0;
 };
 
 // Group 1 of the first match of `re` in text, absent when there is none. For
-// a pattern every match of which starts with the literal `lead`: RE2
-// searches from the first `lead` on.
+// a pattern every match of which starts with the literal `lead`: RE2 tries
+// the first `lead` alone, then searches on from there if it must. At most
+// two linear runs, whatever the text.
 std::optional<std::string_view> first_group(std::string_view text, std::string_view lead,
                                             const RE2& re) noexcept;
 
-// `first_group` read as an unsigned 64-bit number: absent when
-// there is no match, and when the digits leave the range or are not ASCII
-// (a Unicode \d admits other decimal digits too).
+// `first_group` read as an unsigned 64-bit number: absent when there is no
+// match, and when the digits leave the range or are not ASCII (a Unicode \d
+// admits other decimal digits too).
 std::optional<std::uint64_t> first_count(std::string_view text, std::string_view lead,
                                          const RE2& re) noexcept;
 

@@ -119,6 +119,7 @@ MarkerNode wide_transform_node(const WideLine& w, const IdMaker& ids) {
 
 MarkerNode join_node(const JoinLine& j, const IdMaker& ids) {
   Properties p;
+  p.reserve(2);
   p.set_optional_text("key_expr", j.key);
   p.set_bool("is_broadcast", j.broadcast);
   return MarkerNode{ids(j.index), "Join", transform::Custom{"spark_join"}, j.index, std::move(p)};

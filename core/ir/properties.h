@@ -28,6 +28,8 @@ using PropertyValue = std::variant<std::monostate, bool, JsonInteger, std::strin
 
 class Properties {
  public:
+  // Room for n members without reallocating.
+  void reserve(std::size_t n) { entries_.reserve(n); }
   // Inserts or replaces the member `key`.
   void set(std::string key, PropertyValue value);
   void set_null(std::string key) { set(std::move(key), std::monostate{}); }

@@ -86,7 +86,7 @@ TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
     }();
     for (int round = 0; round < 300; ++round) {
       std::string text;
-      const int n = static_cast<int>(rng() % 12);
+      const int n = static_cast<int>(rng() % 40);
       for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
       std::size_t expected_count = 0;
       re2::StringPiece rest(text);
@@ -104,6 +104,24 @@ TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
       }
     }
   }
+}
+
+// Sixteen starts are tested at a time; every start and every needle length
+// near the ends of the text must still be found.
+TEST(FindLiteral, AgreesWithStringFind) {
+  std::mt19937 rng(11);
+  const std::string_view alphabet = "ab.(";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(rng() % 70, ' ');
+    for (char& c : text) c = alphabet[rng() % alphabet.size()];
+    std::string needle(1 + rng() % 6, ' ');
+    for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+    const std::size_t from = rng() % (text.size() + 2);
+    const std::size_t expected = from > text.size() ? std::string::npos : text.find(needle, from);
+    EXPECT_EQ(find_literal(text, needle, from), expected) << text << " / " << needle << " @" << from;
+  }
+  EXPECT_EQ(find_literal("abc", "", 3), 3u);
+  EXPECT_EQ(find_literal("abc", "", 4), std::string_view::npos);
 }
 
 TEST(LiteralSet, WordEndIsTestedAfterTheLiteralOnly) {
