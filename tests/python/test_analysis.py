@@ -235,3 +235,25 @@ def test_profile_reaches_the_analyzers():
         )
     )
     assert without != with_profile
+
+
+@pytest.mark.parametrize(
+    "profile,rules",
+    [
+        ("[" * 100000, None),
+        ('{"a":' * 100000, None),
+        (None, "[" * 100000),
+        (None, "a:\n" + "".join(" " * i + "b:\n" for i in range(1, 2000))),
+    ],
+    ids=["profile-arrays", "profile-objects", "rules-flow", "rules-block"],
+)
+def test_deep_nesting_is_refused_cleanly(profile, rules):
+    with pytest.raises(ValueError) as info:
+        dadeduzevov.analyze(BEAM, profile, rules)
+    assert str(info.value).startswith(PROFILE_PREFIX if profile else RULES_PREFIX)
+
+
+def test_nul_bytes_and_odd_unicode_in_code_are_plain_text():
+    code = BEAM.replace("'Key'", "'K\x00y \u0130\u03a3 \U0001f600'")
+    results = json.loads(dadeduzevov.analyze(code))
+    assert results and results[0]["analyzer_name"] == "GraphAnalyzer"
