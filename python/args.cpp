@@ -176,6 +176,12 @@ bool match_tuple(Arguments& out, PyObject* args, PyObject* kwargs) {
   return m.complete();
 }
 
+void raise_not_an_instance(PyObject* obj, const char* expected) noexcept {
+  Ref name = Ref::steal(PyType_GetQualName(Py_TYPE(obj)));
+  if (!name) return;  // the interpreter's error stands
+  PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", name.get(), expected);
+}
+
 namespace {
 
 // The TypeError of a value that is not a str, with the parameter's note.
@@ -184,8 +190,7 @@ void raise_not_text(PyObject* value) {
     PyErr_SetString(PyExc_TypeError, "'None' is not an instance of 'str'");
     return;
   }
-  Ref name = Ref::steal(PyType_GetQualName(Py_TYPE(value)));
-  if (name) PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of 'str'", name.get());
+  raise_not_an_instance(value, "str");
 }
 
 std::optional<std::string_view> utf8_of(PyObject* value) {

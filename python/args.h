@@ -92,6 +92,10 @@ bool match_fastcall(Arguments& out, PyObject* const* stack, Py_ssize_t nargs,
 // The same for a tuple and an optional dict, as a type's tp_new receives them.
 bool match_tuple(Arguments& out, PyObject* args, PyObject* kwargs);
 
+// Raises TypeError "'{}' object is not an instance of '{}'" with the qualified
+// name of obj's type and `expected` ("str", "Sequence", ...).
+void raise_not_an_instance(PyObject* obj, const char* expected) noexcept;
+
 // Adds "while processing '<name>'" to the exception in flight (one must be
 // set), through its note list as `add_note` does. If adding the note fails,
 // the original exception stays in flight without it.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "python/args.h"
 #include "python/classes/record_type.h"
 #include "python/classes/result_classes.h"
 
@@ -40,12 +41,6 @@ Ref convert_analysis_results(std::vector<AnalysisResult> results) {
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release());
   }
   return list;
-}
-
-void raise_not_an_instance(PyObject* obj, const char* expected) noexcept {
-  Ref name = Ref::steal(PyType_GetQualName(Py_TYPE(obj)));
-  if (!name) return;  // the interpreter's error stands
-  PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", name.get(), expected);
 }
 
 std::optional<AnalysisResult> extract_analysis_result(PyObject* obj) {

@@ -45,8 +45,4 @@ std::optional<AnalysisResult> extract_analysis_result(PyObject* obj);
 // which knows the parameter's name, adds it.
 std::optional<std::vector<AnalysisResult>> extract_results(PyObject* obj);
 
-// Raises TypeError "'{}' object is not an instance of '{}'" with the qualified
-// name of obj's type and `expected`.
-void raise_not_an_instance(PyObject* obj, const char* expected) noexcept;
-
 }  // namespace dadeduzevov::py
