@@ -42,3 +42,23 @@ def test_failed_allocation_raises_memory_error(function):
     done = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == ["MemoryError", "["]
+
+
+@pytest.mark.parametrize(
+    "kind,message",
+    [("logic", "broken invariant: test"), ("other", "unknown internal fault")],
+)
+def test_internal_fault_is_a_base_exception_outside_the_module(kind, message):
+    testing = pytest.importorskip("_dadeduzevov_testing")
+    with pytest.raises(BaseException) as info:
+        testing.throw_inside_guard(kind)
+    fault = type(info.value)
+    assert issubclass(fault, BaseException) and not issubclass(fault, Exception)
+    assert str(info.value) == message
+    assert fault not in vars(dadeduzevov).values()
+
+
+def test_failed_allocation_inside_the_guard_is_memory_error():
+    testing = pytest.importorskip("_dadeduzevov_testing")
+    with pytest.raises(MemoryError):
+        testing.throw_inside_guard("alloc")

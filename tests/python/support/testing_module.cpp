@@ -6,7 +6,9 @@
 // as) those of `dadeduzevov`. Never installed.
 #include <Python.h>
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "python/convert.h"
@@ -154,10 +156,24 @@ PyObject* finding_types(PyObject*, PyObject* result) noexcept {
   });
 }
 
+// throw_inside_guard(kind) lets a C++ exception escape inside guarded(), as a
+// broken invariant would: "logic" a std::logic_error, "alloc" a failed
+// allocation, anything else an exception that is no std::exception.
+PyObject* throw_inside_guard(PyObject*, PyObject* kind) noexcept {
+  return guarded([&]() -> PyObject* {
+    const auto text = read_text(kind);
+    if (!text) return nullptr;
+    if (*text == "logic") throw std::logic_error("broken invariant: test");
+    if (*text == "alloc") throw std::bad_alloc();
+    throw 42;
+  });
+}
+
 PyMethodDef kFunctions[] = {
     {"make_result", &make_result, METH_VARARGS, nullptr},
     {"round_trip", &round_trip, METH_O, nullptr},
     {"finding_types", &finding_types, METH_O, nullptr},
+    {"throw_inside_guard", &throw_inside_guard, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
