@@ -3,8 +3,10 @@ findings and analysis results, and what no class allows (instantiation,
 subclassing, assignment, an instance dict)."""
 
 import inspect
+import json
 import math
 import operator
+import struct
 
 import pytest
 
@@ -220,6 +222,76 @@ def test_severity_instance_has_no_dict_and_takes_no_attributes():
     assert not hasattr(member, "__dict__")
     with pytest.raises(AttributeError):
         member.extra = 1
+
+
+# --- objects from the analysis functions -------------------------------------
+
+PIPELINES = {
+    "beam": (
+        "analyze",
+        "import apache_beam as beam\n"
+        "with beam.Pipeline() as p:\n"
+        "    rows = p | 'Read' >> beam.io.ReadFromPubSub(topic='t')\n"
+        "    keyed = rows | 'Key' >> beam.Map(lambda r: (r['user_id'], r))\n"
+        "    keyed | 'Group' >> beam.GroupByKey()\n",
+    ),
+    "flink": (
+        "analyze_flink",
+        "from pyflink.datastream import StreamExecutionEnvironment\n"
+        "env = StreamExecutionEnvironment.get_execution_environment()\n"
+        "stream = env.from_collection([(1, 'a')]).key_by(lambda e: e[0])\n",
+    ),
+    "spark": (
+        "analyze_spark",
+        "from pyspark.sql import SparkSession\n"
+        "spark = SparkSession.builder.getOrCreate()\n"
+        "a = spark.read.parquet('a')\n"
+        "a.join(spark.read.parquet('b'), 'user_id').groupBy('c').count()\n",
+    ),
+}
+
+
+def as_float32(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+@pytest.mark.parametrize("road", sorted(PIPELINES))
+def test_structured_objects_carry_every_field_of_the_results(road):
+    name, code = PIPELINES[road]
+    records = json.loads(getattr(dadeduzevov, name)(code))
+    objects = getattr(dadeduzevov, name + "_structured")(code)
+    assert len(objects) == len(records)
+    if not records:
+        pytest.skip(f"the {road} analyzers are not built yet")
+    for obj, record in zip(objects, records):
+        assert type(obj) is PyAnalysisResult
+        assert (obj.analyzer_name, obj.version, obj.summary) == (
+            record["analyzer_name"], record["version"], record["summary"])
+        assert obj.metrics == record["metrics"]
+        assert obj.confidence == as_float32(record["confidence"])
+        assert obj.finding_count() == len(record["findings"])
+        for f, r in zip(obj.findings, record["findings"]):
+            assert type(f) is PyFinding
+            assert f.severity is getattr(PyRiskSeverity, r["severity"])
+            assert (f.id, f.title, f.description, f.affected_nodes, f.recommendation) == (
+                r["id"], r["title"], r["description"], r["affected_nodes"], r["recommendation"])
+            assert f.confidence == as_float32(r["confidence"])
+            impact = f.estimated_impact
+            if r["estimated_impact"] is None:
+                assert impact is None
+            else:
+                assert type(impact) is PyImpact
+                assert {k: getattr(impact, k) for k in r["estimated_impact"]} == r["estimated_impact"]
+
+
+def test_graph_result_confidence_is_widened_and_shown_short():
+    graph = dadeduzevov.analyze_structured(PIPELINES["beam"][1])[0]
+    assert graph.analyzer_name == "GraphAnalyzer"
+    assert graph.confidence == 0.8999999761581421
+    assert repr(graph) == (
+        f"AnalysisResult(analyzer='GraphAnalyzer', version='0.1.0', "
+        f"findings={graph.finding_count()}, confidence=0.9)"
+    )
 
 
 # --- findings and results built from literal values --------------------------
