@@ -17,6 +17,10 @@ namespace {
 
 constexpr std::string_view kNoImport = "No Apache Beam imports detected in code";
 
+// Pipelines give about one node per 150 bytes of source; reserving for one
+// per 64 covers dense files without regrowth.
+constexpr std::size_t kBytesPerNodeEstimate = 64;
+
 bool contains(std::string_view text, std::string_view word) noexcept {
   return text.find(word) != std::string_view::npos;
 }
@@ -40,11 +44,6 @@ struct LineFacts {
   }
   bool window() const noexcept { return windowing || fixed || sliding || session; }
   bool source() const noexcept { return read_text || read_bigquery || read_pubsub; }
-  // How many nodes the line gives: one per test that fires.
-  std::size_t node_count() const noexcept {
-    return std::size_t{source()} + pardo + group_by_key + combine_per_key + co_group_by_key +
-           window() + sink() + flatten + partition;
-  }
   bool sink() const noexcept {
     return write_text || write_bigquery || write_pubsub || beam_io_write;
   }
@@ -215,29 +214,18 @@ Result<PipelineIR> BeamPipelineParser::parse(std::string_view code) const {
   PipelineIR ir = PipelineIR::create("beam_pipeline");
   if (!has_beam_import(code)) return Error{std::string(kNoImport)};
 
-  // First the cheap scan of every line, keeping only lines that give nodes,
-  // so that the node list is allocated once at its final size: on large
-  // inputs, regrowing it costs more than the scan itself.
-  struct Hit {
-    std::string_view line;
-    std::size_t number;
-    LineFacts facts;
-  };
-  std::vector<Hit> hits;
-  std::size_t node_count = 0;
+  // The node list is sized once from the text's length: regrowing it on a
+  // large input costs more than the scan itself, and capacity that is never
+  // filled is never touched, so over-estimating is cheap.
+  ir.nodes.reserve(code.size() / kBytesPerNodeEstimate + 1);
   LineReader lines(code);
   for (std::string_view raw; lines.next(raw);) {
     const std::string_view line = trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const LineFacts facts = scan(line);
     if (!facts.any()) continue;
-    hits.push_back(Hit{line, lines.index(), facts});
-    node_count += facts.node_count();
-  }
-  ir.nodes.reserve(node_count);
-  for (const Hit& hit : hits) {
-    NodeAppender nodes(ir, hit.number);
-    parse_line(hit.line, hit.facts, nodes);
+    NodeAppender nodes(ir, lines.index());
+    parse_line(line, facts, nodes);
   }
   chain_edges(ir);
   return ir;
