@@ -25,13 +25,25 @@ constexpr std::string_view kNotFlink =
 // Patterns compiled once per process; each begins with the literal passed
 // beside it to `first_group`.
 const RE2& checkpointing() { return compiled<R"(enable_checkpointing\(\s*(\d+))">(); }
-const RE2& checkpoint_mode() { return compiled<R"(CheckpointingMode\.(EXACTLY_ONCE|AT_LEAST_ONCE))">(); }
+const RE2& checkpoint_mode() {
+  return compiled<R"(CheckpointingMode\.(EXACTLY_ONCE|AT_LEAST_ONCE))">();
+}
 const RE2& checkpoint_timeout() { return compiled<R"(set_checkpoint_timeout\(\s*(\d+))">(); }
-const RE2& min_pause() { return compiled<R"(set_min_pause_between_checkpoints\(\s*(\d+))">(); }
-const RE2& rocksdb_incremental() { return compiled<R"(RocksDBStateBackend\(\s*(True|False|true|false)\s*\))">(); }
-const RE2& rocksdb_path_incremental() { return compiled<R"(RocksDBStateBackend\([^,)]*,\s*(True|False|true|false)\s*\))">(); }
-const RE2& bounded_watermark() { return compiled<R"(for_bounded_out_of_orderness\(\s*Duration\.of_seconds\(\s*(\d+))">(); }
-const RE2& bounded_watermark_java() { return compiled<R"(forBoundedOutOfOrderness\(\s*Duration\.ofSeconds\(\s*(\d+))">(); }
+const RE2& min_pause() {
+  return compiled<R"(set_min_pause_between_checkpoints\(\s*(\d+))">();
+}
+const RE2& rocksdb_incremental() {
+  return compiled<R"(RocksDBStateBackend\(\s*(True|False|true|false)\s*\))">();
+}
+const RE2& rocksdb_path_incremental() {
+  return compiled<R"(RocksDBStateBackend\([^,)]*,\s*(True|False|true|false)\s*\))">();
+}
+const RE2& bounded_watermark() {
+  return compiled<R"(for_bounded_out_of_orderness\(\s*Duration\.of_seconds\(\s*(\d+))">();
+}
+const RE2& bounded_watermark_java() {
+  return compiled<R"(forBoundedOutOfOrderness\(\s*Duration\.ofSeconds\(\s*(\d+))">();
+}
 const RE2& time_seconds() { return compiled<R"(Time\.seconds\(\s*(\d+))">(); }
 const RE2& time_minutes() { return compiled<R"(Time\.minutes\(\s*(\d+))">(); }
 
@@ -45,9 +57,10 @@ const LiteralSet& stateful_operators() {
   return set;
 }
 
-// Every backend name ends in this; the longest text before it is "EmbeddedRocksDB".
+// Every backend name ends in this, the longest one 15 bytes after its start.
 constexpr std::string_view kBackendCore = "StateBackend";
-constexpr std::size_t kBackendLongestPrefix = 15;
+constexpr std::size_t kBackendLongestPrefix =
+    std::string_view("EmbeddedRocksDBStateBackend").size() - kBackendCore.size();
 const LiteralSet& state_backends() {
   static const LiteralSet set{{"EmbeddedRocksDBStateBackend"}, {"RocksDBStateBackend"},
                               {"HashMapStateBackend"},         {"MemoryStateBackend"},

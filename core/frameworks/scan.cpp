@@ -18,13 +18,18 @@
 namespace dadeduzevov::frameworks {
 namespace {
 
+// How many opening bytes of a literal set are filtered on at once.
+constexpr std::size_t kLongestOpening = 3;
+
 bool starts_with_at(std::string_view text, std::size_t pos, std::string_view word) noexcept {
   return text.size() - pos >= word.size() &&
          std::memcmp(text.data() + pos, word.data(), word.size()) == 0;
 }
 
 #if defined(__SSE2__)
-__m128i load16(const char* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i load16(const char* p) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 #endif
 
 bool is_word_code_point(UChar32 c) noexcept {
@@ -131,7 +136,6 @@ LiteralSet::LiteralSet(std::initializer_list<Literal> alternatives) : alternativ
     }
     by_second_byte_[static_cast<unsigned char>(text[1])] |= bit;
   }
-  constexpr std::size_t kLongestOpening = 3;
   opening_size_ = kLongestOpening;
   for (const Literal& alt : alternatives_) opening_size_ = std::min(opening_size_, alt.text.size());
   for (const Literal& alt : alternatives_) {
@@ -180,13 +184,13 @@ std::optional<LiteralMatch> LiteralSet::find(std::string_view text,
   const std::size_t width = opening_size_;
   const std::size_t count = openings_.size();
   if (width >= 2 && count <= kMaxOpenings) {
-    __m128i bytes[kMaxOpenings][3];
+    __m128i bytes[kMaxOpenings][kLongestOpening];
     for (std::size_t k = 0; k < count; ++k) {
       for (std::size_t j = 0; j < width; ++j) bytes[k][j] = _mm_set1_epi8(openings_[k][j]);
     }
     const char* data = text.data();
     for (; from + 15 + width <= text.size(); from += 16) {
-      __m128i block[3];
+      __m128i block[kLongestOpening];
       for (std::size_t j = 0; j < width; ++j) block[j] = load16(data + from + j);
       __m128i hits = _mm_setzero_si128();
       for (std::size_t k = 0; k < count; ++k) {
@@ -196,7 +200,8 @@ std::optional<LiteralMatch> LiteralSet::find(std::string_view text,
         }
         hits = _mm_or_si128(hits, all);
       }
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      for (; mask != 0; mask &= mask - 1) {
         if (auto m = match_at(text, from + static_cast<std::size_t>(std::countr_zero(mask)))) {
           return m;
         }
@@ -242,7 +247,8 @@ std::optional<std::uint64_t> first_count(std::string_view text, std::string_view
 LineLocator::Line LineLocator::at(std::size_t offset) noexcept {
   const char* data = text_.data();
   if (offset > cursor_) {
-    const std::size_t newlines = static_cast<std::size_t>(std::count(data + cursor_, data + offset, '\n'));
+    const auto newlines =
+        static_cast<std::size_t>(std::count(data + cursor_, data + offset, '\n'));
     if (newlines != 0) {
       index_ += newlines;
       const void* last = memrchr(data + cursor_, '\n', offset - cursor_);
@@ -272,7 +278,8 @@ std::optional<std::size_t> first_matching_line(std::string_view text, std::strin
     const std::size_t pos = find_literal(text, lead, from);
     if (pos == std::string_view::npos) return std::nullopt;
     const LineLocator::Line line = lines.at(pos);
-    const auto line_end = static_cast<std::size_t>(line.text.data() - text.data()) + line.text.size();
+    const auto line_end =
+        static_cast<std::size_t>(line.text.data() - text.data()) + line.text.size();
     // One search covers every start in the rest of the line; the text past
     // the line's end is out of view.
     if (pos <= line_end && re.Match(re2::StringPiece(text.data(), text.size()), pos, line_end,

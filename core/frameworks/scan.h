@@ -161,9 +161,10 @@ void for_each_line_found(std::string_view text, Find find, Visit visit) {
 // The same for the lines holding `literal`.
 template <class Visit>
 void for_each_line_with(std::string_view text, std::string_view literal, Visit visit) {
-  for_each_line_found(
-      text, [literal](std::string_view t, std::size_t from) { return find_literal(t, literal, from); },
-      visit);
+  const auto find = [literal](std::string_view t, std::size_t from) {
+    return find_literal(t, literal, from);
+  };
+  for_each_line_found(text, find, visit);
 }
 
 // Index of the first line on which `re` matches within the line alone, for a

@@ -24,11 +24,17 @@ constexpr std::string_view kNotSpark =
 
 // Patterns compiled once per process; each begins with the literal passed
 // beside it to `first_group`, except the broadcast hint, only tested for.
-const RE2& shuffle_partitions() { return compiled<R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))">(); }
+const RE2& shuffle_partitions() {
+  return compiled<R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))">();
+}
 const RE2& broadcast_hint() { return compiled<R"(broadcast\(|\.hint\(\s*["']broadcast["'])">(); }
-const RE2& broadcast_threshold() { return compiled<R"(autoBroadcastJoinThreshold["']?\s*,\s*["']?(-?\d+))">(); }
+const RE2& broadcast_threshold() {
+  return compiled<R"(autoBroadcastJoinThreshold["']?\s*,\s*["']?(-?\d+))">();
+}
 const RE2& join_key() { return compiled<R"(on\s*=\s*["']([^"']+)["'])">(); }
-const RE2& output_mode() { return compiled<R"(outputMode\(\s*["'](append|update|complete)["'])">(); }
+const RE2& output_mode() {
+  return compiled<R"(outputMode\(\s*["'](append|update|complete)["'])">();
+}
 
 // Literal alternations, with the op name of each wide transformation.
 const LiteralSet& wide_transforms() {
@@ -36,8 +42,8 @@ const LiteralSet& wide_transforms() {
                               {".coalesce("}, {".orderBy("}, {".sort("}};
   return set;
 }
-constexpr std::array<std::string_view, 7> kWideOps = {"groupby",  "join",    "distinct", "repartition",
-                                                      "coalesce", "orderby", "sort"};
+constexpr std::array<std::string_view, 7> kWideOps = {
+    "groupby", "join", "distinct", "repartition", "coalesce", "orderby", "sort"};
 
 const LiteralSet& cache_calls() {
   static const LiteralSet set{{".cache()"}, {".persist("}};
