@@ -11,13 +11,16 @@ bash scripts/install-deps.sh
 
 echo "== C++ tests"
 cmake -S . -B build/cpp -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DDADEDUZEVOV_BUILD_TESTS=ON -DDADEDUZEVOV_BUILD_BENCH=ON >/dev/null
+  -DDADEDUZEVOV_BUILD_TESTS=ON -DDADEDUZEVOV_BUILD_BENCH=ON -DDADEDUZEVOV_BUILD_PYTHON=ON \
+  -DPython_EXECUTABLE="$(command -v "$PYTHON")" >/dev/null
 cmake --build build/cpp -j "$JOBS"
 ctest --test-dir build/cpp --output-on-failure -j "$JOBS" | tail -n 3
 
 echo "== Python tests (pip install .)"
 "$PYTHON" -m pip install -q --root-user-action=ignore --no-build-isolation .
-( cd tests/python && "$PYTHON" -m pytest -q -p no:cacheprovider . )
+( cd tests/python && \
+  DADEDUZEVOV_TESTING_DIR="$PWD/../../build/cpp/testing" \
+  "$PYTHON" -m pytest -q -p no:cacheprovider . )
 
 echo "== sanitizers (address, undefined)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -30,7 +33,7 @@ asan_runtime=$(g++ -print-file-name=libasan.so)
 ubsan_runtime=$(g++ -print-file-name=libubsan.so)
 ( cd tests/python && \
   DADEDUZEVOV_MODULE_DIR="$PWD/../../build/asan/python" \
-  PYTHONPATH="$PWD/../../build/asan/python" \
+  DADEDUZEVOV_TESTING_DIR="$PWD/../../build/asan/testing" \
   LD_PRELOAD="$asan_runtime $ubsan_runtime" \
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
