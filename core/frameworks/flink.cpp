@@ -174,11 +174,14 @@ struct WindowLine {
 };
 
 // Seconds win over minutes wherever they stand in the line; a seconds value
-// that does not parse falls through to minutes. A huge minutes value wraps.
+// that does not parse falls through to minutes. A minutes value whose
+// seconds leave the 64-bit range gives no duration rather than a wrapped,
+// meaningless one.
 std::optional<std::uint64_t> window_seconds(std::string_view line) noexcept {
   if (auto seconds = first_count(line, "Time.seconds(", time_seconds())) return seconds;
-  if (auto minutes = first_count(line, "Time.minutes(", time_minutes())) return *minutes * 60;
-  return std::nullopt;
+  auto minutes = first_count(line, "Time.minutes(", time_minutes());
+  if (!minutes || *minutes > UINT64_MAX / 60) return std::nullopt;
+  return *minutes * 60;
 }
 
 // Lines (comment lines too) with a window assigner, for the leftmost one.

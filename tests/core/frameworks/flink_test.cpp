@@ -188,8 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
              "SessionWindows(Time.seconds(\xd9\xa6), Time.minutes(1))",
              {"Window node_flink_window_0 @0 session/120 time_domain=\"event\"",
               "Window node_flink_window_1 @1 session/60 time_domain=\"event\""}},
-        Case{"HugeMinutesWrap", "SessionWindows(Time.minutes(18446744073709551615))",
-             {"Window node_flink_window_0 @0 session/18446744073709551556 time_domain=\"event\""}},
+        Case{"MinutesBeyondRangeGiveNoDuration",
+             "SessionWindows(Time.minutes(307445734561825861))\n"
+             "SessionWindows(Time.minutes(307445734561825860))",
+             {"Window node_flink_window_0 @0 session/- time_domain=\"event\"",
+              "Window node_flink_window_1 @1 session/18446744073709551600 time_domain=\"event\""}},
         Case{"WindowsWordWithoutAssigner", "MyWindows()\nTumblingEventTimeWindows",
              {"Window node_flink_window_1 @1 tumbling/- time_domain=\"event\""}}));
 
