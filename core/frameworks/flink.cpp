@@ -3,6 +3,7 @@
 // lets RE2 confirm from there; literal alternations are scanned directly.
 // Per-line facts walk from one candidate line to the next, so the text is
 // read a fixed number of times whatever it holds.
+#include "core/support/memory.h"
 #include "core/frameworks/flink.h"
 
 #include <re2/re2.h>
@@ -227,7 +228,7 @@ Result<PipelineIR> FlinkFrameworkParser::parse(std::string_view code) const {
   const std::vector<WindowLine> windows = find_window_lines(code);
 
   // Node order is behaviour: checkpoint, backend, keyed state, watermark, windows.
-  ir.nodes.reserve(3 + keyed.size() + windows.size());
+  reserve_large(ir.nodes, 3 + keyed.size() + windows.size());
   if (checkpoint) append_node(ir, std::move(*checkpoint));
   if (backend) append_node(ir, std::move(*backend));
   const IdMaker keyed_ids("flink_keyed_state");

@@ -3,6 +3,7 @@
 // search) and let RE2 confirm from there; literal alternations are scanned
 // directly. The wide-transformation and join passes walk from one candidate
 // line to the next, so the text is read a fixed number of times.
+#include "core/support/memory.h"
 #include "core/frameworks/spark.h"
 
 #include <re2/re2.h>
@@ -180,7 +181,7 @@ Result<PipelineIR> SparkFrameworkParser::parse(std::string_view code) const {
 
   // Node order is behaviour: shuffle config, wide transformations, joins,
   // then threshold, streaming query and cache usage when present.
-  ir.nodes.reserve(4 + wide.size() + joins.size());
+  reserve_large(ir.nodes, 4 + wide.size() + joins.size());
   append_node(ir, std::move(shuffle));
   const IdMaker wide_ids("spark_wide_transform");
   for (const WideLine& w : wide) append_node(ir, wide_transform_node(w, wide_ids));

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/support/memory.h"
 #include "core/support/unicode.h"
 #include "core/support/uuid.h"
 
@@ -50,7 +51,7 @@ std::string make_node_id(std::string_view base, std::size_t counter) {
 void chain_edges(PipelineIR& ir) {
   ir.edges.clear();
   if (ir.nodes.size() < 2) return;
-  ir.edges.reserve(ir.nodes.size() - 1);
+  reserve_large(ir.edges, ir.nodes.size() - 1);
   for (std::size_t i = 0; i + 1 < ir.nodes.size(); ++i) {
     ir.edges.push_back(Edge{ir.nodes[i].id, ir.nodes[i + 1].id, "pcol_" + std::to_string(i)});
   }

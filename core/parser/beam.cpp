@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/support/lines.h"
+#include "core/support/memory.h"
 #include "core/support/numbers.h"
 #include "core/support/unicode.h"
 
@@ -217,7 +218,7 @@ Result<PipelineIR> BeamPipelineParser::parse(std::string_view code) const {
   // The node list is sized once from the text's length: regrowing it on a
   // large input costs more than the scan itself, and capacity that is never
   // filled is never touched, so over-estimating is cheap.
-  ir.nodes.reserve(code.size() / kBytesPerNodeEstimate + 1);
+  reserve_large(ir.nodes, code.size() / kBytesPerNodeEstimate + 1);
   LineReader lines(code);
   for (std::string_view raw; lines.next(raw);) {
     const std::string_view line = trim(raw);
