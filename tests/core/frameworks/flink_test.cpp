@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/support/numbers.h"
 #include "tests/core/frameworks/describe.h"
+#include "tests/core/frameworks/reference.h"
 
 namespace dadeduzevov {
 namespace {
@@ -275,6 +277,136 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"KeyedProcessFunctionValueState ProcessWindowFunction", "true", "3"},
                       StateCase{"ListState MapState ReducingState AggregatingState", "true", "4"},
                       StateCase{"# ds.key_by(k)", "false", "0"}));
+
+// The parser as its rules read, one pattern and one line at a time, for
+// comparison with the real one on random texts.
+std::optional<PipelineIR> reference_flink(std::string_view code) {
+  using testing::Pattern;
+  static const Pattern detect(R"(pyflink|StreamExecutionEnvironment)");
+  static const Pattern stateful(
+      R"(KeyedProcessFunction|ProcessWindowFunction|ValueState|ListState|MapState|ReducingState|)"
+      R"(AggregatingState|TimerService|Timer)");
+  static const Pattern key_by(R"(\.key_by\(([^)]*)\))");
+  static const Pattern checkpointing(R"(enable_checkpointing\(\s*(\d+))");
+  static const Pattern mode(R"(CheckpointingMode\.(EXACTLY_ONCE|AT_LEAST_ONCE))");
+  static const Pattern timeout(R"(set_checkpoint_timeout\(\s*(\d+))");
+  static const Pattern pause(R"(set_min_pause_between_checkpoints\(\s*(\d+))");
+  static const Pattern backend(
+      R"(EmbeddedRocksDBStateBackend|RocksDBStateBackend|HashMapStateBackend|MemoryStateBackend|FsStateBackend)");
+  static const Pattern incremental(R"(RocksDBStateBackend\(\s*(True|False|true|false)\s*\))");
+  static const Pattern path_incremental(R"(RocksDBStateBackend\([^,)]*,\s*(True|False|true|false)\s*\))");
+  static const Pattern bounded(R"(for_bounded_out_of_orderness\(\s*Duration\.of_seconds\(\s*(\d+))");
+  static const Pattern bounded_java(R"(forBoundedOutOfOrderness\(\s*Duration\.ofSeconds\(\s*(\d+))");
+  static const Pattern monotonous(R"(for_monotonous_timestamps\(|forMonotonousTimestamps\()");
+  static const Pattern assigner(
+      R"(TumblingEventTimeWindows|SlidingEventTimeWindows|EventTimeSessionWindows|)"
+      R"(TumblingProcessingTimeWindows|SlidingProcessingTimeWindows|ProcessingTimeSessionWindows|SessionWindows)");
+  static const Pattern seconds(R"(Time\.seconds\(\s*(\d+))");
+  static const Pattern minutes(R"(Time\.minutes\(\s*(\d+))");
+
+  if (!detect.matches(code)) return std::nullopt;
+  PipelineIR ir = PipelineIR::create("flink_pipeline");
+  const std::vector<std::string_view> lines = testing::plain_lines(code);
+  const auto number = [](std::optional<std::string_view> digits) {
+    return digits ? parse_u64(*digits) : std::nullopt;
+  };
+  if (const auto interval = checkpointing.first(code)) {
+    Properties p;
+    p.set_optional_unsigned("interval_ms", parse_u64(*interval));
+    p.set_optional_text("mode", mode.first(code));
+    p.set_optional_unsigned("timeout_ms", number(timeout.first(code)));
+    p.set_optional_unsigned("min_pause_ms", number(pause.first(code)));
+    ir.nodes.push_back(testing::plain_node("node_flink_checkpoint_config_0", "CheckpointConfig",
+                                           transform::Custom{"flink_checkpoint_config"},
+                                           testing::plain_first_line(lines, checkpointing), std::move(p)));
+  }
+  if (const auto name = backend.first(code, 0)) {
+    Properties p;
+    p.set_text("backend", std::string(*name));
+    std::optional<bool> flag;
+    if (name->find("RocksDB") != std::string_view::npos) {
+      auto word = incremental.first(code);
+      if (!word) word = path_incremental.first(code);
+      if (word) flag = *word == "True" || *word == "true";
+    }
+    p.set_optional_bool("incremental", flag);
+    ir.nodes.push_back(testing::plain_node("node_flink_state_backend_0", "StateBackend",
+                                           transform::Custom{"flink_state_backend"},
+                                           testing::plain_first_line(lines, backend), std::move(p)));
+  }
+  std::size_t keyed = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (testing::plain_is_comment(lines[i])) continue;
+    const auto key = key_by.first(lines[i]);
+    if (!key) continue;
+    const std::string_view trimmed = trim(*key);
+    Properties p;
+    p.set_optional_text("key_expr", trimmed.empty() ? std::nullopt : std::optional(trimmed));
+    ir.nodes.push_back(testing::plain_node("node_flink_keyed_state_" + std::to_string(i), "KeyBy",
+                                           transform::Custom{"flink_keyed_state"}, i, std::move(p),
+                                           {"keyed_stream"}));
+    ++keyed;
+  }
+  std::optional<std::string> strategy;
+  std::optional<std::uint64_t> bound;
+  if (const auto s = bounded.first(code)) {
+    strategy = "bounded_out_of_orderness";
+    bound = parse_u64(*s);
+  } else if (const auto j = bounded_java.first(code)) {
+    strategy = "bounded_out_of_orderness";
+    bound = parse_u64(*j);
+  } else if (monotonous.matches(code)) {
+    strategy = "monotonous";
+  }
+  if (strategy) {
+    Properties p;
+    p.set_text("strategy", *strategy);
+    p.set_optional_unsigned("out_of_orderness_sec", bound);
+    ir.nodes.push_back(testing::plain_node("node_flink_watermark_0", "WatermarkStrategy",
+                                           transform::Custom{"flink_watermark"}, std::nullopt, std::move(p)));
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto m = assigner.first(lines[i], 0);
+    if (!m) continue;
+    transform::Windowing w;
+    const auto has = [&](std::string_view part) { return m->find(part) != std::string_view::npos; };
+    w.window_type = has("Sliding") ? "sliding" : has("Session") ? "session" : "tumbling";
+    w.duration_sec = number(seconds.first(lines[i]));
+    if (!w.duration_sec) {
+      const auto mins = number(minutes.first(lines[i]));
+      if (mins && *mins <= UINT64_MAX / 60) w.duration_sec = *mins * 60;
+    }
+    Properties p;
+    p.set_text("time_domain", has("ProcessingTime") ? "processing" : "event");
+    ir.nodes.push_back(testing::plain_node("node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
+                                           std::move(p), {"windowed_stream"}));
+  }
+  chain_edges(ir);
+  // Timer\b: a "Timer" that a word character follows is no match there.
+  const std::size_t operators = stateful.count(code, [&](std::size_t pos, std::string_view m) {
+    return m != "Timer" || frameworks::word_ends_at(code, pos + m.size());
+  });
+  ir.metadata.attributes["framework"] = "flink";
+  ir.metadata.attributes["has_state"] = operators > 0 || keyed > 0 ? "true" : "false";
+  ir.metadata.attributes["stateful_operator_count"] = std::to_string(operators);
+  return ir;
+}
+
+TEST(FlinkParser, AgreesWithThePlainReadingOnRandomTexts) {
+  const std::vector<std::string_view> vocabulary = {
+      "pyflink", "StreamExecutionEnvironment", "enable_checkpointing(", "set_checkpoint_timeout(",
+      "set_min_pause_between_checkpoints(", "CheckpointingMode.", "EXACTLY_ONCE", "AT_LEAST_ONCE",
+      "EmbeddedRocksDBStateBackend", "RocksDBStateBackend", "RocksDBStateBackend(", "HashMapStateBackend()",
+      "FsStateBackend", "MemoryStateBackend", "True", "false", ", ", "path", "(", ")", ".key_by(",
+      "lambda r: r.k", "for_bounded_out_of_orderness(", "forBoundedOutOfOrderness(", "Duration.of_seconds(",
+      "Duration.ofSeconds(", "for_monotonous_timestamps(", "forMonotonousTimestamps(",
+      "TumblingEventTimeWindows", "SlidingProcessingTimeWindows", "EventTimeSessionWindows",
+      "ProcessingTimeSessionWindows", "SessionWindows", "Windows", "Time.seconds(", "Time.minutes(", "5",
+      "60000", "99999999999999999999", "307445734561825861", "\xd9\xa6", "\xe3\x80\x80", " ", "\t", "\n",
+      "\r\n", "\r", "#", "  # ", "Timer", "Timers", "TimerService", "ValueState", "Descriptor", "\xc3\xa9",
+      "_", "KeyedProcessFunction", "ListState", "x"};
+  testing::expect_agreement_on_random_texts<FlinkFrameworkParser>(1103, vocabulary, reference_flink);
+}
 
 TEST(FlinkParser, HostileInputsNeitherCrashNorHang) {
   // Thousands of unclosed calls on one 10 MB line.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/support/numbers.h"
 #include "tests/core/frameworks/describe.h"
+#include "tests/core/frameworks/reference.h"
 
 namespace dadeduzevov {
 namespace {
@@ -219,6 +221,108 @@ INSTANTIATE_TEST_SUITE_P(Attributes, SparkSourcesTest,
                                            SourcesCase{"socket rate readStream kafka", "4"},
                                            SourcesCase{"kafkafka", "1"},
                                            SourcesCase{"Rate KAFKA", "0"}));
+
+// The parser as its rules read, one pattern and one line at a time, for
+// comparison with the real one on random texts.
+std::optional<PipelineIR> reference_spark(std::string_view code) {
+  using testing::Pattern;
+  static const Pattern detect(R"(pyspark|SparkSession|SparkContext)");
+  static const Pattern shuffle(R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))");
+  static const Pattern wide(R"(\.groupBy\(|\.join\(|\.distinct\(|\.repartition\(|\.coalesce\(|\.orderBy\(|\.sort\()");
+  static const Pattern hint(R"(broadcast\(|\.hint\(\s*["']broadcast["'])");
+  static const Pattern threshold(R"(autoBroadcastJoinThreshold["']?\s*,\s*["']?(-?\d+))");
+  static const Pattern join(R"(\.join\()");
+  static const Pattern join_key(R"(on\s*=\s*["']([^"']+)["'])");
+  static const Pattern write_stream(R"(\.writeStream)");
+  static const Pattern checkpoint(R"(checkpointLocation)");
+  static const Pattern cache(R"(\.cache\(\)|\.persist\()");
+  static const Pattern unpersist(R"(\.unpersist\()");
+  static const Pattern trigger(R"(\.trigger\()");
+  static const Pattern output_mode(R"(outputMode\(\s*["'](append|update|complete)["'])");
+  static const Pattern group_by(R"(\.groupBy\()");
+  static const Pattern watermark(R"(\.withWatermark\()");
+  static const Pattern sources(R"(readStream|kafka|socket|rate)");
+
+  if (!detect.matches(code)) return std::nullopt;
+  PipelineIR ir = PipelineIR::create("spark_streaming_pipeline");
+  const std::vector<std::string_view> lines = testing::plain_lines(code);
+  {
+    const auto digits = shuffle.first(code);
+    Properties p;
+    p.set_optional_unsigned("shuffle_partitions", digits ? parse_u64(*digits) : std::nullopt);
+    ir.nodes.push_back(testing::plain_node("node_spark_shuffle_config_0", "ShuffleConfig",
+                                           transform::Custom{"spark_shuffle_config"}, std::nullopt, std::move(p)));
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (testing::plain_is_comment(lines[i])) continue;
+    const auto m = wide.first(lines[i], 0);
+    if (!m) continue;
+    std::string op;
+    for (const auto& [part, name] : std::vector<std::pair<std::string_view, std::string_view>>{
+             {"groupBy", "groupby"}, {"join", "join"}, {"distinct", "distinct"}, {"repartition", "repartition"},
+             {"coalesce", "coalesce"}, {"orderBy", "orderby"}, {"sort", "sort"}}) {
+      if (m->find(part) != std::string_view::npos) {
+        op = name;
+        break;
+      }
+    }
+    Properties p;
+    p.set_text("op", op);
+    ir.nodes.push_back(testing::plain_node("node_spark_wide_transform_" + std::to_string(i), "WideTransform_" + op,
+                                           transform::Custom{"spark_wide_transform"}, i, std::move(p)));
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!join.matches(lines[i])) continue;
+    Properties p;
+    p.set_optional_text("key_expr", join_key.first(lines[i]));
+    p.set_bool("is_broadcast", hint.matches(lines[i]));
+    ir.nodes.push_back(testing::plain_node("node_spark_join_" + std::to_string(i), "Join",
+                                           transform::Custom{"spark_join"}, i, std::move(p)));
+  }
+  if (const auto bytes = threshold.first(code)) {
+    Properties p;
+    p.set_optional_signed("threshold_bytes", parse_i64(*bytes));
+    ir.nodes.push_back(testing::plain_node("node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
+                                           transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
+                                           std::move(p)));
+  }
+  const bool streaming = write_stream.matches(code);
+  if (streaming) {
+    Properties p;
+    p.set_bool("has_checkpoint_location", checkpoint.matches(code));
+    p.set_bool("trigger_configured", trigger.matches(code));
+    p.set_optional_text("output_mode", output_mode.first(code));
+    p.set_bool("has_aggregation", group_by.matches(code));
+    p.set_bool("has_watermark", watermark.matches(code));
+    ir.nodes.push_back(testing::plain_node("node_spark_streaming_query_0", "StreamingQuery",
+                                           transform::Custom{"spark_streaming_query"}, std::nullopt, std::move(p)));
+  }
+  if (const std::size_t calls = cache.count(code)) {
+    Properties p;
+    p.set_unsigned("cache_call_count", calls);
+    p.set_bool("has_unpersist", unpersist.matches(code));
+    ir.nodes.push_back(testing::plain_node("node_spark_cache_usage_0", "CacheUsage",
+                                           transform::Custom{"spark_cache_usage"}, std::nullopt, std::move(p)));
+  }
+  chain_edges(ir);
+  ir.metadata.attributes["framework"] = "spark";
+  ir.metadata.attributes["sources"] = std::to_string(sources.count(code));
+  ir.metadata.attributes["is_streaming"] = streaming ? "true" : "false";
+  return ir;
+}
+
+TEST(SparkParser, AgreesWithThePlainReadingOnRandomTexts) {
+  const std::vector<std::string_view> vocabulary = {
+      "pyspark", "SparkSession", "spark.sql.shuffle.partitions", "\"", "'", ", ", ",", "=", " = ", "400",
+      "-1", "-", "18446744073709551616", "9223372036854775808", "\xd9\xa6", "\xe3\x80\x80",
+      "autoBroadcastJoinThreshold", ".groupBy(", ".join(", ".distinct(", ".repartition(", ".coalesce(",
+      ".orderBy(", ".sort(", ".sortWithinPartitions(", "broadcast(", ".hint(", "broadcast", "on", "on=",
+      "condition", "id", "[", "]", ".writeStream", "checkpointLocation", ".trigger(", "outputMode(",
+      "append", "Append", "complete", ".withWatermark(", ".cache()", ".cache", ".persist(", ".unpersist(",
+      "readStream", "kafka", "socket", "rate", "generate", "(", ")", " ", "\t", "\n", "\r\n", "\r", "#",
+      "  # ", "df", "x"};
+  testing::expect_agreement_on_random_texts<SparkFrameworkParser>(1104, vocabulary, reference_spark);
+}
 
 TEST(SparkParser, HostileInputsNeitherCrashNorHang) {
   std::string line = "import pyspark\n";

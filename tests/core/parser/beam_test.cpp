@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <re2/re2.h>
+
 #include <string>
+
+#include "core/support/numbers.h"
+#include "core/support/unicode.h"
+#include "tests/core/frameworks/reference.h"
 
 namespace dadeduzevov {
 namespace {
@@ -172,6 +178,102 @@ TEST(BeamParser, IdentifiersOfNonAsciiNames) {
   const PipelineIR ir = parse_ok("\xce\xa3\xc4\xb0 X = ReadFromText(x)\n");
   ASSERT_EQ(ir.nodes.size(), 1u);
   EXPECT_EQ(ir.nodes[0].id, "node_\xcf\x83i\xcc\x87_x");
+}
+
+// The parser as its rules read: the four patterns run by RE2 and the
+// substring tests by find, on each trimmed line, for comparison with the real
+// one on random texts.
+std::optional<PipelineIR> reference_beam(std::string_view code) {
+  static const RE2 import_pattern(R"(import apache_beam|from apache_beam)");
+  static const RE2 pardo_pattern(R"(ParDo|beam\.ParDo)");
+  static const RE2 group_by_key_pattern(R"(GroupByKey|beam\.GroupByKey)");
+  static const RE2 window_pattern(R"(Windowing|FixedWindows|SlidingWindows|SessionWindows)");
+  static const RE2 sink_pattern(R"(WriteToText|WriteToBigQuery|WriteToPubSub|beam\.io\.Write)");
+  const auto sp = [](std::string_view t) { return re2::StringPiece(t.data(), t.size()); };
+  if (!RE2::PartialMatch(sp(code), import_pattern)) return std::nullopt;
+  const auto between = [](std::string_view line, std::string_view open) -> std::optional<std::string> {
+    const std::size_t start = line.find(open);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::size_t close = line.find(')', start + open.size());
+    if (close == std::string_view::npos) return std::nullopt;
+    return std::string(trim(line.substr(start + open.size(), close - start - open.size())));
+  };
+  const auto seconds = [&](std::string_view line, std::string_view open) -> std::optional<std::uint64_t> {
+    const auto text = between(line, open);
+    return text ? parse_u64(*text) : std::nullopt;
+  };
+  PipelineIR ir = PipelineIR::create("beam_pipeline");
+  std::vector<TransformNode>& nodes = ir.nodes;
+  const std::vector<std::string_view> lines = testing::plain_lines(code);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = trim(lines[i]);
+    if (line.empty() || line.front() == '#') continue;
+    const auto has = [&](std::string_view word) { return line.find(word) != std::string_view::npos; };
+    const auto add = [&](std::string name, TransformType type, std::vector<std::string> outputs) {
+      TransformNode n;
+      n.id = make_node_id(name);
+      n.name = std::move(name);
+      n.node_type = std::move(type);
+      n.outputs = std::move(outputs);
+      n.line_number = i;
+      nodes.push_back(std::move(n));
+    };
+    if (has("ReadFromText") || has("ReadFromBigQuery") || has("ReadFromPubSub")) {
+      const std::size_t eq = line.find('=');
+      std::string name(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
+      add(name, transform::Source{has("ReadFromText") ? "text_file" : has("ReadFromBigQuery") ? "bigquery" : "pubsub"},
+          {name});
+    }
+    if (RE2::PartialMatch(sp(line), pardo_pattern)) {
+      const std::string dofn = between(line, "(").value_or("DoFn");
+      add("ParDo_" + dofn,
+          transform::ParDo{dofn, has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
+                           has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"),
+                           has("beam.pvalue.TaggedOutput")},
+          {"ParDo_" + dofn});
+    }
+    if (RE2::PartialMatch(sp(line), group_by_key_pattern)) {
+      add("GroupByKey", transform::GroupByKey{between(line, "(")}, {"grouped_data"});
+    }
+    if (has("CombinePerKey")) {
+      add("CombinePerKey", transform::CombinePerKey{between(line, "(").value_or("CombineFn")}, {"combined_data"});
+    }
+    if (has("CoGroupByKey")) add("CoGroupByKey", transform::CoGroupByKey{}, {"cogrouped_data"});
+    if (RE2::PartialMatch(sp(line), window_pattern)) {
+      transform::Windowing w;
+      w.window_type = has("FixedWindows")     ? "fixed"
+                      : has("SlidingWindows") ? "sliding"
+                      : has("SessionWindows") ? "session"
+                                              : "global";
+      w.duration_sec = seconds(line, "seconds(");
+      w.allowed_lateness_sec = seconds(line, "allowed_lateness(");
+      add("Windowing", std::move(w), {"windowed_data"});
+    }
+    if (RE2::PartialMatch(sp(line), sink_pattern)) {
+      add("Sink",
+          transform::Sink{has("WriteToBigQuery") ? "bigquery"
+                          : has("WriteToPubSub") ? "pubsub"
+                          : has("WriteToText")   ? "text"
+                                                 : "unknown"},
+          {});
+    }
+    if (has("Flatten")) add("Flatten", transform::Flatten{}, {"flattened_data"});
+    if (has("Partition")) add("Partition", transform::Partition{}, {"partitioned_data"});
+  }
+  chain_edges(ir);
+  return ir;
+}
+
+TEST(BeamParser, AgreesWithThePlainReadingOnRandomTexts) {
+  const std::vector<std::string_view> vocabulary = {
+      "import apache_beam", "from apache_beam", "apache_beam", "ReadFromText", "ReadFromBigQuery",
+      "ReadFromPubSub", "ReadFrom", "beam.", "io.", "ParDo", "Par", "GroupByKey", "CoGroupByKey",
+      "CombinePerKey", "Windowing", "FixedWindows", "SlidingWindows", "SessionWindows", "Windows",
+      "WriteToText", "WriteToBigQuery", "WriteToPubSub", "Write", "WriteTo", "Flatten", "Partition",
+      "StateSpec", "TimerSpec", "beam.pvalue.AsIter", "beam.pvalue.TaggedOutput", "seconds(",
+      "allowed_lateness(", "60", "+5", "-5", "99999999999999999999", "\xd9\xa6", "(", ")", "=", " = ",
+      " ", "\t", "\xe3\x80\x80", "\n", "\r\n", "\r", "#", "  # ", "\xce\xa3", "\xc4\xb0", "My Fn", "x"};
+  testing::expect_agreement_on_random_texts<BeamPipelineParser>(1102, vocabulary, reference_beam);
 }
 
 TEST(BeamParser, HostileInputsNeitherCrashNorHang) {
