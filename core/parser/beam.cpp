@@ -18,9 +18,11 @@ namespace {
 
 constexpr std::string_view kNoImport = "No Apache Beam imports detected in code";
 
-// Pipelines give about one node per 150 bytes of source; reserving for one
-// per 64 covers dense files without regrowth.
-constexpr std::size_t kBytesPerNodeEstimate = 64;
+// Pipelines give about one node per 150 bytes of source. Reserving for one
+// per 128 covers most files without regrowth while keeping the address space
+// asked for up front near the size of what is built (a denser file just
+// regrows once).
+constexpr std::size_t kBytesPerNodeEstimate = 128;
 
 bool contains(std::string_view text, std::string_view word) noexcept {
   return text.find(word) != std::string_view::npos;
