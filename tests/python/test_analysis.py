@@ -203,9 +203,28 @@ def test_calls_are_repeatable(name, road, output):
 
 
 def test_empty_object_profile_and_empty_rules_are_accepted():
-    assert json.loads(dadeduzevov.analyze(BEAM, "{}", "")) == json.loads(dadeduzevov.analyze(BEAM))
+    # Empty rules are the default rules; an empty profile is a profile.
+    with_profile = json.loads(dadeduzevov.analyze(BEAM, "{}", ""))
+    assert with_profile == json.loads(dadeduzevov.analyze(BEAM, "{}"))
+    without = json.loads(dadeduzevov.analyze(BEAM))
+    assert [r["analyzer_name"] for r in with_profile] == [r["analyzer_name"] for r in without]
+    # No Spark analyzer tells a present profile without values from none.
     spark = dadeduzevov.analyze_spark(SPARK, " { } ", "# only a comment\n")
     assert json.loads(spark) == json.loads(dadeduzevov.analyze_spark(SPARK))
+
+
+@pytest.mark.parametrize(
+    "profile,suffix,confidence",
+    [
+        (None, " | rough heuristic (no data profile supplied)", 0.55),
+        ("{}", " | informed by data profile", 0.75),
+        ("[null, null, null, null]", " | informed by data profile", 0.75),
+    ],
+)
+def test_a_profile_without_values_is_still_a_profile(profile, suffix, confidence):
+    cost = result_of("CostAnalyzer", json.loads(dadeduzevov.analyze(BEAM, profile)))
+    assert cost["summary"].endswith(suffix)
+    assert cost["confidence"] == confidence
 
 
 def result_of(analyzer, results):

@@ -56,6 +56,23 @@ def matching_cases():
         yield name, lambda f: f(data_profile=None), (
             f"{name}() missing 1 required positional argument: 'code'"
         )
+        # Checked in this order: the positional count, each keyword as the
+        # call spells them, then what is missing.
+        yield name, lambda f, n=over: f(*["x"] * n, bogus=1), (
+            f"{name}() takes from 1 to {total} positional arguments but {over} were given"
+        )
+        yield name, lambda f: f(bogus=1), (
+            f"{name}() got an unexpected keyword argument 'bogus'"
+        )
+        yield name, lambda f: f("x", code="y", bogus=1), (
+            f"{name}() got multiple values for argument 'code'"
+        )
+        yield name, lambda f: f("x", bogus=1, code="y"), (
+            f"{name}() got an unexpected keyword argument 'bogus'"
+        )
+        yield name, lambda f: f("x", Code="y"), (
+            f"{name}() got an unexpected keyword argument 'Code'"
+        )
         if "rules_yaml" not in optional:
             yield name, lambda f: f("x", rules_yaml=""), (
                 f"{name}() got an unexpected keyword argument 'rules_yaml'"

@@ -212,6 +212,15 @@ def test_class_cannot_be_instantiated(cls):
 
 
 @pytest.mark.parametrize("cls", RESULT_CLASSES, ids=lambda c: c.__name__)
+def test_no_instance_is_made_around_the_constructor(cls):
+    # An object made without the class's own constructor would hold no value.
+    with pytest.raises(TypeError):
+        object.__new__(cls)
+    with pytest.raises(TypeError):
+        PyImpact.__new__(cls, 1.0, 2.0, 3.0) if cls is not PyImpact else PyImpact.__new__(int, 1, 2, 3)
+
+
+@pytest.mark.parametrize("cls", RESULT_CLASSES, ids=lambda c: c.__name__)
 def test_class_is_immutable(cls):
     with pytest.raises(TypeError):
         cls.extra = 1
