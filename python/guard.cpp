@@ -14,6 +14,10 @@ PyObject* fault_exception_type() noexcept {
 }
 
 void raise_fault(const char* message) noexcept {
+  // The fault replaces any error already set; clearing it first also lets
+  // the first fault of the process build its class, which fails when called
+  // with an error pending.
+  PyErr_Clear();
   PyObject* type = fault_exception_type();
   if (type == nullptr) {
     // A second fault while the first is being reported: nothing sound is left.

@@ -58,6 +58,27 @@ def test_internal_fault_is_a_base_exception_outside_the_module(kind, message):
     assert fault not in vars(dadeduzevov).values()
 
 
+def test_first_fault_with_a_python_error_pending_is_still_the_fault():
+    testing = pytest.importorskip("_dadeduzevov_testing")
+    # A fresh process, so that this fault is the first: the one that builds
+    # the fault class.
+    child = textwrap.dedent(
+        f"""
+        import sys
+        sys.path.insert(0, {os.path.dirname(testing.__file__)!r})
+        import _dadeduzevov_testing as testing
+        for _ in range(2):
+            try:
+                testing.throw_inside_guard("pending")
+            except BaseException as error:
+                print(type(error).__mro__[1].__name__, error)
+        """
+    )
+    done = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["BaseException broken invariant: pending"] * 2
+
+
 def test_failed_allocation_inside_the_guard_is_memory_error():
     testing = pytest.importorskip("_dadeduzevov_testing")
     with pytest.raises(MemoryError):

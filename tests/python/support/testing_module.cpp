@@ -158,13 +158,18 @@ PyObject* finding_types(PyObject*, PyObject* result) noexcept {
 
 // throw_inside_guard(kind) lets a C++ exception escape inside guarded(), as a
 // broken invariant would: "logic" a std::logic_error, "alloc" a failed
-// allocation, anything else an exception that is no std::exception.
+// allocation, "pending" a std::logic_error while a Python error is already
+// set, anything else an exception that is no std::exception.
 PyObject* throw_inside_guard(PyObject*, PyObject* kind) noexcept {
   return guarded([&]() -> PyObject* {
     const auto text = read_text(kind);
     if (!text) return nullptr;
     if (*text == "logic") throw std::logic_error("broken invariant: test");
     if (*text == "alloc") throw std::bad_alloc();
+    if (*text == "pending") {
+      PyErr_SetString(PyExc_ValueError, "set before the fault");
+      throw std::logic_error("broken invariant: pending");
+    }
     throw 42;
   });
 }
