@@ -24,6 +24,9 @@ std::string signature_doc(std::string_view name, std::span<const Param> params) 
 }
 
 void add_argument_note(std::string_view name) {
+  // Written before the error is taken out, so that a failed allocation here
+  // leaves the argument's own error in flight.
+  const std::string text = fmt::format("while processing '{}'", name);
   // Fetch/Restore is the 3.11 way to hold the exception in flight; newer
   // headers mark it deprecated in favour of a call we cannot use at 3.11.
 #pragma GCC diagnostic push
@@ -34,7 +37,6 @@ void add_argument_note(std::string_view name) {
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
   if (value != nullptr) {
-    const std::string text = fmt::format("while processing '{}'", name);
     Ref note = Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
     Ref done;
     if (note) done = Ref::steal(PyObject_CallMethod(value, "add_note", "O", note.get()));
