@@ -313,7 +313,7 @@ def testing():
     return pytest.importorskip("_dadeduzevov_testing")
 
 
-HIGH, CRITICAL, INFO, MEDIUM = 3, 4, 0, 2
+HIGH, CRITICAL, INFO, MEDIUM, LOW = 3, 4, 0, 2, 1
 
 
 def finding(
@@ -388,6 +388,11 @@ def test_finding_confidence_is_widened_but_shown_short(testing):
          "Finding(id='B', severity=CRITICAL, title='t', confidence=1)"),
         (dict(id="C", severity=MEDIUM, title="t", confidence=0.0),
          "Finding(id='C', severity=MEDIUM, title='t', confidence=0)"),
+        # never an exponent; the shortest text of the 32-bit value, not of its widening
+        (dict(id="D", severity=LOW, title="t", confidence=1e-7),
+         "Finding(id='D', severity=LOW, title='t', confidence=0.0000001)"),
+        (dict(id="E", severity=LOW, title="t", confidence=123456789.0),
+         "Finding(id='E', severity=LOW, title='t', confidence=123456790)"),
         # quotes and non-ASCII text are shown as they are
         (dict(id="it's", severity=HIGH, title="Key 'ü' is hot", confidence=0.72),
          "Finding(id='it's', severity=HIGH, title='Key 'ü' is hot', confidence=0.72)"),
