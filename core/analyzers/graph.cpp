@@ -107,7 +107,15 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
   const bool cyclic = has_cycle(index);
   const std::size_t n = ir.nodes.size();
   const std::size_t e = ir.edges.size();
-  const std::size_t depth = calculate_depth(index);
+  const std::optional<std::size_t> measured = calculate_depth(index);
+  if (!measured) {
+    // Reported as a failure of this analyzer (the run goes on without it)
+    // instead of holding the caller for minutes.
+    return Error{fmt::format(
+        "pipeline graph too entangled to measure its depth within {} walk steps",
+        kDepthWalkBudget)};
+  }
+  const std::size_t depth = *measured;
   const std::size_t fan_in = calculate_max_fan_in(index);
   const std::size_t fan_out = calculate_max_fan_out(index);
   const double score = complexity_score(n, e, depth, fan_in, fan_out);

@@ -18,7 +18,8 @@ class GraphAnalyzer final : public Analyzer {
  public:
   std::string_view name() const override { return "GraphAnalyzer"; }
   std::uint32_t priority() const override { return 1; }
-  // Never an error.
+  // An error only when the depth walks exceed their step budget (a graph
+  // built to make them quadratic); never for any other input.
   Result<AnalysisResult> analyze(const AnalysisContext& context) const override;
 
   // Names (not ids) of the ParDo nodes, in node order, whose id has exactly one

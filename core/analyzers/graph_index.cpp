@@ -270,7 +270,7 @@ struct DepthScratch {
 // vertices x entered in T from outside the run). The runs ending at h form
 // a tree (parent = successor); "off the run" is off the path from s to h in
 // it, which the usual top-down maxima give for every s at once.
-std::size_t calculate_depth(const GraphIndex& index) {
+std::optional<std::size_t> calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
   if (!index.any_source()) return index.node_count();
   const std::size_t vertices = index.vertex_count();
   const std::vector<RunEnd> runs = resolve_runs(index);
@@ -320,6 +320,7 @@ std::size_t calculate_depth(const GraphIndex& index) {
     x.term[h] = 1;
     x.stack.emplace_back(h, 0);
     while (!x.stack.empty()) {
+      if (walk_budget-- == 0) return std::nullopt;
       auto& [v, next] = x.stack.back();
       const auto successors = index.successors(v);
       if (next == successors.size()) {

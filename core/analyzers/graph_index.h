@@ -6,7 +6,7 @@
 //
 //   const GraphIndex index(ir);
 //   bool cyclic = has_cycle(index);
-//   std::size_t depth = calculate_depth(index);
+//   std::optional<std::size_t> depth = calculate_depth(index);
 //
 // The walks are iterative and linear in the size of the graph (see
 // calculate_depth for the one bound that is not), so a graph of millions of
@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -82,7 +83,15 @@ bool has_cycle(const GraphIndex& index);
 // vertex with another number of successors, and one walk from that vertex
 // answers every Source whose run ends there. Cost: linear, plus one walk of
 // the reachable part per such distinct end vertex.
-std::size_t calculate_depth(const GraphIndex& index);
+//
+// That extra walk per end vertex makes the cost quadratic on a graph where
+// many Sources with distinct ids and several successors each share one large
+// reachable part (a few hundred kilobytes of hostile text would hold a call
+// for minutes). So the walks share a budget of steps; past it the depth is
+// not known and the result is empty, rather than the call hanging.
+inline constexpr std::size_t kDepthWalkBudget = std::size_t{1} << 26;
+std::optional<std::size_t> calculate_depth(const GraphIndex& index,
+                                           std::size_t walk_budget = kDepthWalkBudget);
 
 // The largest number of edges into (out of) one node's id; 0 without edges.
 std::size_t calculate_max_fan_in(const GraphIndex& index);

@@ -1,5 +1,6 @@
 #include "core/lib.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -192,6 +193,27 @@ TEST(AnalyzePipeline, ResultsGoToBothReports) {
   EXPECT_TRUE(json.starts_with("[\n  {\n    \"analyzer_name\": \"GraphAnalyzer\",\n")) << json;
   EXPECT_NE(json.find("\"affected_nodes\": [\n          \"ParDo_ParseFn(\"\n        ]"), std::string::npos) << json;
   EXPECT_TRUE(json.ends_with("\n]")) << json;
+}
+
+TEST(AnalyzePipeline, EntangledGraphSkipsOnlyTheGraphAnalyzerWithAWarning) {
+  // Sources with distinct names, each read twice around a shared GroupByKey
+  // and Flatten: measuring the depth exactly would take minutes.
+  std::string code = "import apache_beam as beam\n";
+  for (int i = 0; i < 40'000; ++i) {
+    const std::string read = fmt::format("s{} = beam.io.ReadFromText(f)\n", i);
+    code += read;
+    code += "g = x | beam.GroupByKey()\n";
+    code += read;
+    code += "y = beam.Flatten(z)\n";
+  }
+  const LogCapture log(LogLevel::Warn);
+  const auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
+  ASSERT_TRUE(results.ok());
+  for (const AnalysisResult& r : results.value()) EXPECT_NE(r.analyzer_name, "GraphAnalyzer");
+  ASSERT_EQ(captured().size(), 1u);
+  EXPECT_EQ(captured()[0].message,
+            "Analyzer GraphAnalyzer failed: pipeline graph too entangled to measure its depth "
+            "within 67108864 walk steps");
 }
 
 }  // namespace

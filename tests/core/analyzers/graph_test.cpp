@@ -371,5 +371,37 @@ TEST(GraphWalks, MillionNodesThroughSharedIdsWithManySources) {
   EXPECT_EQ(finding_ids(r), std::vector<std::string>{"GRAPH_CYCLE"});
 }
 
+// Sources with distinct ids, each with two successors, all inside one large
+// cycle: s_i G s_i F, repeated. Every Source's walk covers the whole graph, so
+// exact walks cost the square of the size.
+PipelineIR entangled_sources(std::size_t blocks) {
+  std::vector<TransformNode> nodes;
+  nodes.reserve(blocks * 4);
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const std::string s = fmt::format("node_s{}", i);
+    nodes.push_back(node(s, source()));
+    nodes.push_back(node("node_g", gbk()));
+    nodes.push_back(node(s, source()));
+    nodes.push_back(node("node_f", flatten()));
+  }
+  return chained(std::move(nodes));
+}
+
+TEST(GraphWalks, DepthWalksStopAtTheirBudget) {
+  const PipelineIR ir = entangled_sources(50);
+  const GraphIndex index(ir);
+  const Reference ref{ir};
+  EXPECT_EQ(calculate_depth(index), ref.depth());
+  EXPECT_EQ(calculate_depth(index, 100), std::nullopt);
+}
+
+TEST(GraphWalks, EntangledGraphFailsTheAnalyzerInsteadOfHanging) {
+  const AnalysisContext context{entangled_sources(40'000), std::nullopt};
+  const Result<AnalysisResult> result = GraphAnalyzer().analyze(context);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(),
+            "pipeline graph too entangled to measure its depth within 67108864 walk steps");
+}
+
 }  // namespace
 }  // namespace dadeduzevov
