@@ -41,6 +41,27 @@ bool is_word_code_point(UChar32 c) noexcept {
          u_hasBinaryProperty(c, UCHAR_JOIN_CONTROL);
 }
 
+// Occurrences of c in [p, end): sixteen bytes at a time into byte-wide
+// counters, summed before they can overflow.
+std::size_t count_byte(const char* p, const char* end, char c) noexcept {
+  std::size_t total = 0;
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(c);
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    const std::size_t blocks = std::min<std::size_t>(static_cast<std::size_t>(end - p) / 16, 255);
+    __m128i counters = zero;
+    for (std::size_t i = 0; i < blocks; ++i, p += 16) {
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(load16(p), needle));
+    }
+    alignas(16) std::uint64_t sums[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sad_epu8(counters, zero));
+    total += sums[0] + sums[1];
+  }
+#endif
+  return total + static_cast<std::size_t>(std::count(p, end, c));
+}
+
 }  // namespace
 
 std::string unicode_pattern(std::string_view pattern) {
@@ -144,6 +165,18 @@ LiteralSet::LiteralSet(std::initializer_list<Literal> alternatives) : alternativ
       openings_.push_back(opening);
     }
   }
+  // The offset with the fewest distinct bytes leads, if it has at most two.
+  for (std::size_t offset = 0; offset < opening_size_; ++offset) {
+    std::string distinct;
+    for (const Literal& alt : alternatives_) {
+      if (distinct.find(alt.text[offset]) == std::string::npos) distinct += alt.text[offset];
+    }
+    if (distinct.size() > lead_bytes_.size()) continue;
+    if (lead_count_ != 0 && distinct.size() >= lead_count_) continue;
+    lead_offset_ = offset;
+    lead_count_ = distinct.size();
+    lead_bytes_ = {distinct.front(), distinct.back()};
+  }
 }
 
 std::optional<LiteralMatch> LiteralSet::match_at(std::string_view text,
@@ -177,6 +210,43 @@ std::optional<LiteralMatch> LiteralSet::scan(std::string_view text,
 
 std::optional<LiteralMatch> LiteralSet::find(std::string_view text,
                                              std::size_t from) const noexcept {
+  return lead_count_ != 0 ? find_by_lead(text, from) : find_by_openings(text, from);
+}
+
+std::optional<LiteralMatch> LiteralSet::find_by_lead(std::string_view text,
+                                                     std::size_t from) const noexcept {
+#if defined(__SSE2__)
+  // Sixty-four starts at a time: a start is a candidate only when its lead
+  // byte is one of the set's, and the byte tables in match_at reject most
+  // candidates before any comparison.
+  const __m128i lead0 = _mm_set1_epi8(lead_bytes_[0]);
+  const __m128i lead1 = _mm_set1_epi8(lead_bytes_[1]);
+  const char* data = text.data();
+  for (; from + lead_offset_ + 64 < text.size(); from += 64) {
+    std::uint64_t mask = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      const __m128i block = load16(data + from + lead_offset_ + 16 * part);
+      const __m128i hits =
+          _mm_or_si128(_mm_cmpeq_epi8(block, lead0), _mm_cmpeq_epi8(block, lead1));
+      mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+              << (16 * part);
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t pos = from + static_cast<std::size_t>(std::countr_zero(mask));
+      // pos + 1 is inside the text: the loop stops a byte short of its end.
+      if ((by_first_byte_[static_cast<unsigned char>(data[pos])] &
+           by_second_byte_[static_cast<unsigned char>(data[pos + 1])]) == 0) {
+        continue;
+      }
+      if (auto m = match_at(text, pos)) return m;
+    }
+  }
+#endif
+  return scan(text, from);
+}
+
+std::optional<LiteralMatch> LiteralSet::find_by_openings(std::string_view text,
+                                                         std::size_t from) const noexcept {
 #if defined(__SSE2__)
   // Sixteen starts at a time: a start is a candidate only when its first
   // bytes open some alternative, which is rare in ordinary code.
@@ -247,8 +317,7 @@ std::optional<std::uint64_t> first_count(std::string_view text, std::string_view
 LineLocator::Line LineLocator::at(std::size_t offset) noexcept {
   const char* data = text_.data();
   if (offset > cursor_) {
-    const auto newlines =
-        static_cast<std::size_t>(std::count(data + cursor_, data + offset, '\n'));
+    const std::size_t newlines = count_byte(data + cursor_, data + offset, '\n');
     if (newlines != 0) {
       index_ += newlines;
       const void* last = memrchr(data + cursor_, '\n', offset - cursor_);

@@ -95,6 +95,9 @@ class LiteralSet {
   std::optional<LiteralMatch> match_at(std::string_view text, std::size_t pos) const noexcept;
 
   std::optional<LiteralMatch> scan(std::string_view text, std::size_t from) const noexcept;
+  std::optional<LiteralMatch> find_by_lead(std::string_view text, std::size_t from) const noexcept;
+  std::optional<LiteralMatch> find_by_openings(std::string_view text,
+                                               std::size_t from) const noexcept;
 
   std::vector<Literal> alternatives_;
   // Bit k: alternative k has this byte first (second); a one-byte
@@ -107,6 +110,13 @@ class LiteralSet {
   // alternative is a single byte.
   std::vector<std::string_view> openings_;
   std::size_t opening_size_ = 0;
+  // When every alternative has one of at most two bytes at the same offset
+  // (method calls all open with '.'), only the places of those bytes are
+  // candidates: a search for one or two bytes is much cheaper than one for
+  // every opening. lead_count_ is 0 when no offset qualifies.
+  std::size_t lead_offset_ = 0;
+  std::size_t lead_count_ = 0;
+  std::array<char, 2> lead_bytes_{};
 };
 
 // Group 1 of the first match of `re` in text, absent when there is none. For

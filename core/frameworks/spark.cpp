@@ -1,9 +1,8 @@
 // Recognition is by pattern over the text, never by running it. Searches of
 // the whole text jump to the first place their pattern can start (a literal
 // search) and let RE2 confirm from there; literal alternations are scanned
-// directly. The wide-transformation and join passes walk from one candidate
-// line to the next, so the text is read a fixed number of times.
-#include "core/support/memory.h"
+// directly. The method calls are read in one walk from one match to the
+// next, so the text is read a fixed number of times.
 #include "core/frameworks/spark.h"
 
 #include <re2/re2.h>
@@ -13,6 +12,7 @@
 #include "core/frameworks/marker.h"
 #include "core/frameworks/scan.h"
 #include "core/support/lines.h"
+#include "core/support/memory.h"
 #include "core/support/numbers.h"
 
 namespace dadeduzevov {
@@ -37,19 +37,32 @@ const RE2& output_mode() {
   return compiled<R"(outputMode\(\s*["'](append|update|complete)["'])">();
 }
 
-// Literal alternations, with the op name of each wide transformation.
-const LiteralSet& wide_transforms() {
-  static const LiteralSet set{{".groupBy("},  {".join("},     {".distinct("}, {".repartition("},
-                              {".coalesce("}, {".orderBy("}, {".sort("}};
+// The method calls the parser looks for, all opening with '.': the wide
+// transformations (in kWideOps order), the caching calls, and the settings
+// of a streaming query. One walk over their matches answers every question
+// about them. No literal holds a second '.', and none is a prefix of another,
+// so no two occurrences overlap: the walk meets every occurrence of every
+// literal, just as a separate search for each group would.
+const LiteralSet& method_calls() {
+  static const LiteralSet set{
+      {".groupBy("},     {".join("},    {".distinct("}, {".repartition("}, {".coalesce("},
+      {".orderBy("},     {".sort("},    {".cache()"},   {".persist("},     {".unpersist("},
+      {".writeStream"},  {".trigger("}, {".withWatermark("}};
   return set;
 }
 constexpr std::array<std::string_view, 7> kWideOps = {
     "groupby", "join", "distinct", "repartition", "coalesce", "orderby", "sort"};
-
-const LiteralSet& cache_calls() {
-  static const LiteralSet set{{".cache()"}, {".persist("}};
-  return set;
-}
+// Indexes of the alternatives of method_calls().
+enum Call : std::size_t {
+  kGroupBy = 0,
+  kJoin = 1,
+  kCache = kWideOps.size(),
+  kPersist,
+  kUnpersist,
+  kWriteStream,
+  kTrigger,
+  kWithWatermark,
+};
 
 // Counted inside longer words too: "generate" holds a "rate".
 const LiteralSet& streaming_sources() {
@@ -78,42 +91,70 @@ struct WideLine {
   std::size_t op;  // index into kWideOps
 };
 
-// Non-comment lines with a wide transformation, for the leftmost one.
-std::vector<WideLine> find_wide_lines(std::string_view code) {
-  std::vector<WideLine> found;
-  std::size_t op = 0;  // the alternative of the last find
-  const auto find = [&op](std::string_view text, std::size_t from) {
-    const auto match = wide_transforms().find(text, from);
-    if (!match) return std::string_view::npos;
-    op = match->alternative;
-    return match->pos;
-  };
-  for_each_line_found(code, find, [&](const LineLocator::Line& line, std::size_t) {
-    if (!is_comment_line(line.text)) found.push_back({line.index, op});
-  });
-  return found;
-}
-
 struct JoinLine {
   std::size_t index;
-  std::optional<std::string_view> key;
+  std::optional<std::string> key;  // copied while the line is in cache
   bool broadcast;
 };
 
-// Lines holding ".join(", comment lines included: a string join such as
-// ", ".join(cols) counts too.
-std::vector<JoinLine> find_join_lines(std::string_view code) {
-  std::vector<JoinLine> found;
-  for_each_line_with(code, ".join(", [&](const LineLocator::Line& line, std::size_t) {
-    // No word boundary before "on": condition='x' names a key too.
-    const auto key = first_group(line.text, "on", join_key());
-    // Every hint holds "broadcast"; most lines do not, and skip the search.
-    const bool broadcast =
-        contains(line.text, "broadcast") &&
-        RE2::PartialMatch(re2::StringPiece(line.text.data(), line.text.size()), broadcast_hint());
-    found.push_back({line.index, key, broadcast});
-  });
-  return found;
+struct MethodCalls {
+  std::vector<WideLine> wide;   // non-comment lines, for their leftmost wide transformation
+  std::vector<JoinLine> joins;  // lines holding ".join(", comment lines too
+  std::size_t cache_calls = 0;
+  bool group_by = false;  // anywhere, comment lines too
+  bool unpersist = false;
+  bool write_stream = false;
+  bool trigger = false;
+  bool watermark = false;
+};
+
+// A join line's key and broadcast hint. No word boundary before "on":
+// condition='x' names a key too. A string join such as ", ".join(cols) is a
+// join line as well.
+JoinLine join_line(const LineLocator::Line& line) {
+  const auto key = first_group(line.text, "on", join_key());
+  // Every hint holds "broadcast"; most lines do not, and skip the search.
+  const bool broadcast =
+      contains(line.text, "broadcast") &&
+      RE2::PartialMatch(re2::StringPiece(line.text.data(), line.text.size()), broadcast_hint());
+  return {line.index, key ? std::optional<std::string>(*key) : std::nullopt, broadcast};
+}
+
+MethodCalls read_method_calls(std::string_view code) {
+  MethodCalls calls;
+  LineLocator lines(code);
+  LineLocator::Line line;  // the line of the last wide transformation or join
+  std::size_t wide_done = 0;  // lines starting before these offsets are recorded
+  std::size_t join_done = 0;
+  for (std::size_t from = 0;;) {
+    const auto m = method_calls().find(code, from);
+    if (!m) break;
+    from = m->pos + 1;
+    const std::size_t call = m->alternative;
+    if (call < kWideOps.size()) {
+      if (m->pos >= line.next) line = lines.at(m->pos);
+      if (m->pos >= wide_done) {
+        wide_done = line.next;
+        if (!is_comment_line(line.text)) calls.wide.push_back({line.index, call});
+      }
+      if (call == kJoin && m->pos >= join_done) {
+        join_done = line.next;
+        calls.joins.push_back(join_line(line));
+      }
+      calls.group_by = calls.group_by || call == kGroupBy;
+      continue;
+    }
+    switch (call) {
+      case kCache:
+      case kPersist: ++calls.cache_calls; break;
+      case kUnpersist: calls.unpersist = true; break;
+      case kWriteStream: calls.write_stream = true; break;
+      case kTrigger: calls.trigger = true; break;
+      case kWithWatermark: calls.watermark = true; break;
+      default: break;
+    }
+  }
+  return calls;
 }
 
 MarkerNode wide_transform_node(const WideLine& w, const IdMaker& ids) {
@@ -124,10 +165,14 @@ MarkerNode wide_transform_node(const WideLine& w, const IdMaker& ids) {
                     transform::Custom{"spark_wide_transform"}, w.index, std::move(p)};
 }
 
-MarkerNode join_node(const JoinLine& j, const IdMaker& ids) {
+MarkerNode join_node(JoinLine& j, const IdMaker& ids) {
   Properties p;
   p.reserve(2);
-  p.set_optional_text("key_expr", j.key);
+  if (j.key) {
+    p.set_text("key_expr", std::move(*j.key));
+  } else {
+    p.set_null("key_expr");
+  }
   p.set_bool("is_broadcast", j.broadcast);
   return MarkerNode{ids(j.index), "Join", transform::Custom{"spark_join"}, j.index, std::move(p)};
 }
@@ -144,23 +189,22 @@ std::optional<MarkerNode> broadcast_threshold_node(std::string_view code) {
 }
 
 // Every setting is searched in the whole text, not tied to the query.
-MarkerNode streaming_query_node(std::string_view code) {
+MarkerNode streaming_query_node(std::string_view code, const MethodCalls& calls) {
   Properties p;
   p.set_bool("has_checkpoint_location", contains(code, "checkpointLocation"));
-  p.set_bool("trigger_configured", contains(code, ".trigger("));
+  p.set_bool("trigger_configured", calls.trigger);
   p.set_optional_text("output_mode", first_group(code, "outputMode(", output_mode()));
-  p.set_bool("has_aggregation", contains(code, ".groupBy("));
-  p.set_bool("has_watermark", contains(code, ".withWatermark("));
+  p.set_bool("has_aggregation", calls.group_by);
+  p.set_bool("has_watermark", calls.watermark);
   return MarkerNode{make_node_id("spark_streaming_query", 0), "StreamingQuery",
                     transform::Custom{"spark_streaming_query"}, std::nullopt, std::move(p)};
 }
 
-std::optional<MarkerNode> cache_usage_node(std::string_view code) {
-  const std::size_t calls = cache_calls().count(code);
-  if (calls == 0) return std::nullopt;
+std::optional<MarkerNode> cache_usage_node(const MethodCalls& calls) {
+  if (calls.cache_calls == 0) return std::nullopt;
   Properties p;
-  p.set_unsigned("cache_call_count", calls);
-  p.set_bool("has_unpersist", contains(code, ".unpersist("));
+  p.set_unsigned("cache_call_count", calls.cache_calls);
+  p.set_bool("has_unpersist", calls.unpersist);
   return MarkerNode{make_node_id("spark_cache_usage", 0), "CacheUsage",
                     transform::Custom{"spark_cache_usage"}, std::nullopt, std::move(p)};
 }
@@ -171,25 +215,26 @@ Result<PipelineIR> SparkFrameworkParser::parse(std::string_view code) const {
   if (!is_spark(code)) return Error{std::string(kNotSpark)};
   PipelineIR ir = PipelineIR::create("spark_streaming_pipeline");
   MarkerNode shuffle = shuffle_config_node(code);
-  const std::vector<WideLine> wide = find_wide_lines(code);
-  const std::vector<JoinLine> joins = find_join_lines(code);
+  MethodCalls calls = read_method_calls(code);
   std::optional<MarkerNode> threshold = broadcast_threshold_node(code);
-  const bool streaming = contains(code, ".writeStream");
+  const bool streaming = calls.write_stream;
   std::optional<MarkerNode> query;
-  if (streaming) query = streaming_query_node(code);
-  std::optional<MarkerNode> cache = cache_usage_node(code);
+  if (streaming) query = streaming_query_node(code, calls);
+  std::optional<MarkerNode> cache = cache_usage_node(calls);
 
   // Node order is behaviour: shuffle config, wide transformations, joins,
   // then threshold, streaming query and cache usage when present.
-  reserve_large(ir.nodes, 4 + wide.size() + joins.size());
+  reserve_large(ir.nodes, 4 + calls.wide.size() + calls.joins.size());
   append_node(ir, std::move(shuffle));
   const IdMaker wide_ids("spark_wide_transform");
-  for (const WideLine& w : wide) append_node(ir, wide_transform_node(w, wide_ids));
+  for (const WideLine& w : calls.wide) append_node(ir, wide_transform_node(w, wide_ids));
   const IdMaker join_ids("spark_join");
-  for (const JoinLine& j : joins) append_node(ir, join_node(j, join_ids));
+  for (JoinLine& j : calls.joins) append_node(ir, join_node(j, join_ids));
   for (auto* node : {&threshold, &query, &cache}) {
     if (*node) append_node(ir, std::move(**node));
   }
+  // The edges come after every node: strings freed together are then
+  // allocated together, which keeps the allocator's work on a large graph low.
   chain_edges(ir);
 
   auto& attributes = ir.metadata.attributes;

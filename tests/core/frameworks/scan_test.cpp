@@ -65,9 +65,12 @@ TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
       {"readStream", "kafka", "socket", "rate"},
       {".cache()", ".persist("},
       {"aa", "aab", "ba"},
+      {".join(", ".sort(", ".cache()", ".j"},  // share their first byte
+      {"(a", "[ab", ".b"},                     // share one of two second bytes
   };
-  const std::vector<std::string_view> pieces = {"a", "b", "c", "ab", "kaf", "ka", "rate", ".",
-                                                "cache()", "persist(", "readStream", "socket", "\n"};
+  const std::vector<std::string_view> pieces = {"a", "b", "c", "ab", "kaf", "ka", "rate", ".", "(",
+                                                "[", "cache()", "persist(", "readStream", "socket",
+                                                "join(", "sort(", "\n"};
   std::mt19937 rng(7);
   for (const auto& alternatives : sets) {
     std::string pattern;
@@ -86,7 +89,7 @@ TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
     }();
     for (int round = 0; round < 300; ++round) {
       std::string text;
-      const int n = static_cast<int>(rng() % 40);
+      const int n = static_cast<int>(rng() % 80);
       for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
       std::size_t expected_count = 0;
       re2::StringPiece rest(text);
@@ -156,6 +159,34 @@ TEST(LineLocator, AgreesWithLineReader) {
       EXPECT_EQ(line.index, owner[k].first) << k;
       EXPECT_EQ(line.text, owner[k].second) << k;
       EXPECT_EQ(line.text.data(), owner[k].second.data()) << k;
+    }
+  }
+}
+
+// Newlines are counted many bytes at a time; long stretches between offsets
+// and lines of every length must still give LineReader's numbers.
+TEST(LineLocator, AgreesWithLineReaderOnLongTexts) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 20; ++round) {
+    std::string text;
+    while (text.size() < 20000) {
+      text.append(rng() % 3 == 0 ? rng() % 5000 : rng() % 40, 'x');
+      text += rng() % 4 == 0 ? "\r\n" : "\n";
+    }
+    std::vector<std::pair<std::size_t, std::string_view>> starts;  // line start, line
+    LineReader reader(text);
+    for (std::string_view line; reader.next(line);) {
+      starts.emplace_back(static_cast<std::size_t>(line.data() - text.data()), line);
+    }
+    LineLocator locator(text);
+    std::size_t line = 0;
+    for (std::size_t offset = rng() % 100; offset < text.size(); offset += 1 + rng() % 9000) {
+      while (line + 1 < starts.size() && starts[line + 1].first <= offset) ++line;
+      if (offset >= starts[line].first + starts[line].second.size()) continue;  // a line end
+      const auto found = locator.at(offset);
+      EXPECT_EQ(found.index, line) << offset;
+      EXPECT_EQ(found.text.data(), starts[line].second.data()) << offset;
+      EXPECT_EQ(found.text.size(), starts[line].second.size()) << offset;
     }
   }
 }

@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
              {wide("groupby", 0),
               kStreaming + "has_aggregation=true has_checkpoint_location=true has_watermark=true "
                            "output_mode=\"complete\" trigger_configured=true"}},
+        Case{"CommentedGroupByStillAggregates", "# df.groupBy('k')\nq = df.writeStream",
+             {kStreaming + "has_aggregation=true has_checkpoint_location=false has_watermark=false "
+                           "output_mode=null trigger_configured=false"}},
         Case{"OutputModeIsCaseSensitive", "df.writeStream.outputMode(\"Append\")\n",
              {kStreaming + "has_aggregation=false has_checkpoint_location=false has_watermark=false "
                            "output_mode=null trigger_configured=false"}},
