@@ -13,6 +13,19 @@ constexpr Vertex kNone = GraphIndex::kNone;
 
 namespace {
 
+// How many items ahead the construction loops ask for the memory they will
+// read. Node ids and edge ends are separate heap blocks, and on a large graph
+// nearly every one is a cache miss; asked for early, the misses overlap
+// instead of following one another.
+constexpr std::size_t kAhead = 8;
+
+void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
+
+std::uint32_t hash_id(std::string_view id) noexcept {
+  const std::size_t h = std::hash<std::string_view>{}(id);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 // Node ids to vertices: open addressing over one flat array, each slot a hash
 // tag and a vertex, so a lookup costs one probe run and compares text only
 // when the tags agree. Keys are the ids of the first node bearing each vertex.
@@ -22,17 +35,19 @@ class IdTable {
 
   // The vertex of `id`, or kNone.
   Vertex find(std::string_view id) const noexcept {
-    const std::uint32_t tag = hash(id);
+    const std::uint32_t tag = hash_id(id);
     for (std::size_t i = tag & mask(); slots_[i].vertex != kNone; i = (i + 1) & mask()) {
       if (slots_[i].tag == tag && key(slots_[i].vertex) == id) return slots_[i].vertex;
     }
     return kNone;
   }
 
-  // The vertex of node `node`'s id, numbering a new one if it is the first.
-  Vertex insert(std::size_t node) {
+  void prefetch_slot(std::uint32_t tag) const noexcept { prefetch(&slots_[tag & mask()]); }
+
+  // The vertex of node `node`'s id, whose tag is given, numbering a new one
+  // if it is the first.
+  Vertex insert(std::size_t node, std::uint32_t tag) {
     const std::string_view id = ir_.nodes[node].id;
-    const std::uint32_t tag = hash(id);
     std::size_t i = tag & mask();
     for (; slots_[i].vertex != kNone; i = (i + 1) & mask()) {
       if (slots_[i].tag == tag && key(slots_[i].vertex) == id) return slots_[i].vertex;
@@ -50,10 +65,6 @@ class IdTable {
     Vertex vertex = kNone;
   };
 
-  static std::uint32_t hash(std::string_view id) noexcept {
-    const std::size_t h = std::hash<std::string_view>{}(id);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
   std::size_t mask() const noexcept { return slots_.size() - 1; }
   std::string_view key(Vertex v) const noexcept { return ir_.nodes[first_node_[v]].id; }
 
@@ -77,25 +88,53 @@ class IdTable {
 
 GraphIndex::GraphIndex(const PipelineIR& ir) {
   const std::size_t n = ir.nodes.size();
+  const std::size_t m = ir.edges.size();
   IdTable ids(ir);
-  node_vertex_.reserve(n);
-  node_is_pardo_.reserve(n);
+  // The hash of each id is taken a few nodes ahead of its insertion, so that
+  // its slot can be asked for in time.
+  std::vector<std::uint32_t> tags(n);
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) tags[i] = hash_id(ir.nodes[i].id);
+  // Parsers chain node i to node i + 1 as edge i: whether edge i leaves node i
+  // and enters node i + 1 is settled while both ids are in cache, and such
+  // edge ends need no hash lookup.
+  std::vector<std::uint8_t> from_is_node(m);
+  std::vector<std::uint8_t> to_is_node(m);
+  node_vertex_.resize(n);
+  node_is_pardo_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Vertex v = ids.insert(i);
+    if (const std::size_t ahead = i + 3 * kAhead; ahead < n) {
+      // The id and the kind of a node lie in different cache lines.
+      prefetch(&ir.nodes[ahead].id);
+      prefetch(reinterpret_cast<const char*>(&ir.nodes[ahead].node_type + 1) - 1);
+      if (ahead < m) prefetch(&ir.edges[ahead]);
+    }
+    if (const std::size_t ahead = i + 2 * kAhead; ahead < n) {
+      prefetch(ir.nodes[ahead].id.data());
+      if (ahead < m) prefetch(ir.edges[ahead].from.data());
+      if (ahead <= m) prefetch(ir.edges[ahead - 1].to.data());
+    }
+    if (const std::size_t ahead = i + kAhead; ahead < n) {
+      tags[ahead] = hash_id(ir.nodes[ahead].id);
+      ids.prefetch_slot(tags[ahead]);
+    }
+    const TransformNode& node = ir.nodes[i];
+    const Vertex v = ids.insert(i, tags[i]);
     if (v == has_source_.size()) {
       has_source_.push_back(0);
       has_pardo_.push_back(0);
     }
-    node_vertex_.push_back(v);
-    const TransformType& type = ir.nodes[i].node_type;
-    if (std::holds_alternative<transform::Source>(type)) {
+    node_vertex_[i] = v;
+    if (std::holds_alternative<transform::Source>(node.node_type)) {
       has_source_[v] = 1;
       any_source_ = true;
     }
-    const bool pardo = std::holds_alternative<transform::ParDo>(type);
-    node_is_pardo_.push_back(pardo ? 1 : 0);
+    const bool pardo = std::holds_alternative<transform::ParDo>(node.node_type);
+    node_is_pardo_[i] = pardo ? 1 : 0;
     if (pardo) has_pardo_[v] = 1;
+    if (i < m) from_is_node[i] = ir.edges[i].from == node.id ? 1 : 0;
+    if (i > 0 && i <= m) to_is_node[i - 1] = ir.edges[i - 1].to == node.id ? 1 : 0;
   }
+  tags = {};
   const std::size_t vertices = has_source_.size();
 
   // Edges between two node ids, grouped by target (counting sort), so that
@@ -104,16 +143,11 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
   edges_out_of_.assign(vertices, 0);
   last_target_.assign(vertices, kNone);
   std::vector<std::pair<Vertex, Vertex>> links;
-  links.reserve(ir.edges.size());
-  // Parsers chain node i to node i + 1 as edge i; checking that first spares
-  // a hash lookup per end on the usual graph.
-  const auto vertex_at = [&](std::size_t node, const std::string& id) {
-    return node < n && ir.nodes[node].id == id ? node_vertex_[node] : ids.find(id);
-  };
-  for (std::size_t i = 0; i < ir.edges.size(); ++i) {
+  links.reserve(m);
+  for (std::size_t i = 0; i < m; ++i) {
     const Edge& edge = ir.edges[i];
-    const Vertex from = vertex_at(i, edge.from);
-    const Vertex to = vertex_at(i + 1, edge.to);
+    const Vertex from = from_is_node[i] != 0 ? node_vertex_[i] : ids.find(edge.from);
+    const Vertex to = to_is_node[i] != 0 ? node_vertex_[i + 1] : ids.find(edge.to);
     if (to != kNone) ++edges_into_[to];
     if (from == kNone) continue;
     ++edges_out_of_[from];

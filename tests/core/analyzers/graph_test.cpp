@@ -307,11 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random graphs, both chained over repeating ids (what the Beam parser
 // builds) and with arbitrary edges, some naming no node.
-PipelineIR random_graph(std::mt19937& rng) {
+PipelineIR random_graph(std::mt19937& rng, std::size_t max_nodes) {
   const auto pick = [&](std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound)(rng);
   };
-  const std::size_t n = pick(14);
+  const std::size_t n = pick(max_nodes);
   const std::size_t alphabet = 1 + pick(n);
   PipelineIR ir = PipelineIR::create("random");
   for (std::size_t i = 0; i < n; ++i) {
@@ -331,10 +331,21 @@ PipelineIR random_graph(std::mt19937& rng) {
   return ir;
 }
 
-TEST(GraphWalks, AgreeWithRecursiveWalksOnRandomGraphs) {
+struct RandomRounds {
+  std::size_t max_nodes;
+  int rounds;
+};
+
+void PrintTo(const RandomRounds& r, std::ostream* os) { *os << "up to " << r.max_nodes << " nodes"; }
+
+class GraphWalksRandom : public ::testing::TestWithParam<RandomRounds> {};
+
+// Small graphs reach every corner of the walks; larger ones the index's
+// look-ahead, which works some nodes ahead of the one it inserts.
+TEST_P(GraphWalksRandom, AgreeWithRecursiveWalks) {
   std::mt19937 rng(20240601);
-  for (int round = 0; round < 10000; ++round) {
-    const PipelineIR ir = random_graph(rng);
+  for (int round = 0; round < GetParam().rounds; ++round) {
+    const PipelineIR ir = random_graph(rng, GetParam().max_nodes);
     const Reference ref{ir};
     const GraphIndex index(ir);
     ASSERT_EQ(has_cycle(index), ref.has_cycle()) << "round " << round;
@@ -344,6 +355,9 @@ TEST(GraphWalks, AgreeWithRecursiveWalksOnRandomGraphs) {
     ASSERT_EQ(GraphAnalyzer::find_fusion_candidates(ir, index), ref.fusion()) << "round " << round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GraphWalksRandom,
+                         ::testing::Values(RandomRounds{14, 10000}, RandomRounds{150, 300}));
 
 TEST(GraphWalks, MillionNodeChain) {
   const AnalysisResult r = analyze(chain_from_source(1'000'000));
