@@ -41,27 +41,6 @@ bool is_word_code_point(UChar32 c) noexcept {
          u_hasBinaryProperty(c, UCHAR_JOIN_CONTROL);
 }
 
-// Occurrences of c in [p, end): sixteen bytes at a time into byte-wide
-// counters, summed before they can overflow.
-std::size_t count_byte(const char* p, const char* end, char c) noexcept {
-  std::size_t total = 0;
-#if defined(__SSE2__)
-  const __m128i needle = _mm_set1_epi8(c);
-  const __m128i zero = _mm_setzero_si128();
-  while (end - p >= 16) {
-    const std::size_t blocks = std::min<std::size_t>(static_cast<std::size_t>(end - p) / 16, 255);
-    __m128i counters = zero;
-    for (std::size_t i = 0; i < blocks; ++i, p += 16) {
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(load16(p), needle));
-    }
-    alignas(16) std::uint64_t sums[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sad_epu8(counters, zero));
-    total += sums[0] + sums[1];
-  }
-#endif
-  return total + static_cast<std::size_t>(std::count(p, end, c));
-}
-
 }  // namespace
 
 std::string unicode_pattern(std::string_view pattern) {
@@ -312,32 +291,6 @@ std::optional<std::uint64_t> first_count(std::string_view text, std::string_view
                                          const RE2& re) noexcept {
   const auto digits = first_group(text, lead, re);
   return digits ? parse_u64(*digits) : std::nullopt;
-}
-
-LineLocator::Line LineLocator::at(std::size_t offset) noexcept {
-  const char* data = text_.data();
-  if (offset > cursor_) {
-    const std::size_t newlines = count_byte(data + cursor_, data + offset, '\n');
-    if (newlines != 0) {
-      index_ += newlines;
-      const void* last = memrchr(data + cursor_, '\n', offset - cursor_);
-      line_start_ = static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1;
-    }
-    cursor_ = offset;
-  }
-  Line line;
-  line.index = index_;
-  const void* lf = std::memchr(data + offset, '\n', text_.size() - offset);
-  std::size_t end = text_.size();
-  line.next = end;
-  if (lf != nullptr) {
-    end = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-    line.next = end + 1;
-    // Only a carriage return directly before the line feed is dropped.
-    if (end > line_start_ && data[end - 1] == '\r') --end;
-  }
-  line.text = text_.substr(line_start_, end - line_start_);
-  return line;
 }
 
 std::optional<std::size_t> first_matching_line(std::string_view text, std::string_view lead,

@@ -1,11 +1,18 @@
 // Every question the recognisers ask of a line is "does it contain one of
 // these literal words": the import test, and the ParDo, GroupByKey, window
-// and sink tests, are alternations of literals. So a line is read once,
-// byte by byte, stopping only at the few letters a trigger word can start
-// with; nothing is compiled and no line is scanned twice for the common case.
+// and sink tests, are alternations of literals. So a search of the whole
+// text for the first two bytes of a trigger word picks the lines worth
+// reading, and each of those is read once, byte by byte, stopping only at
+// the few letters a trigger word can start with; nothing is compiled.
 #include "core/parser/beam.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "core/support/lines.h"
@@ -52,11 +59,57 @@ struct LineFacts {
   }
 };
 
+// Every word `scan` tests for, each opening a case of its switch.
+constexpr std::string_view kTriggerWords[] = {
+    "ReadFrom",  "ParDo", "Partition",    "GroupByKey", "CombinePerKey",  "CoGroupByKey",
+    "Windowing", "Write", "FixedWindows", "Flatten",    "SlidingWindows", "SessionWindows"};
+
 constexpr std::array<bool, 256> kTriggerStart = [] {
   std::array<bool, 256> t{};
-  for (unsigned char c : std::string_view("CFGPRSW")) t[c] = true;
+  for (std::string_view word : kTriggerWords) t[static_cast<unsigned char>(word[0])] = true;
   return t;
 }();
+
+// Row: a first byte; bit: a second byte. Set where a trigger word opens with
+// the two, so that a line without such a pair is skipped unread.
+constexpr auto kTriggerPairs = [] {
+  std::array<std::array<std::uint64_t, 4>, 256> t{};
+  for (std::string_view word : kTriggerWords) {
+    const auto second = static_cast<unsigned char>(word[1]);
+    t[static_cast<unsigned char>(word[0])][second / 64] |= std::uint64_t{1} << (second % 64);
+  }
+  return t;
+}();
+
+bool opens_trigger(unsigned char first, unsigned char second) noexcept {
+  return ((kTriggerPairs[first][second / 64] >> (second % 64)) & 1) != 0;
+}
+
+// Offset of the first place at or after `from` where a trigger word can
+// start, or npos. Every trigger word opens with an upper-case ASCII letter,
+// which ordinary code holds few of: sixteen bytes at a time are tested for
+// one, and only those are looked at.
+std::size_t find_trigger(std::string_view text, std::size_t from) noexcept {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+#if defined(__SSE2__)
+  // 'A'..'Z' moved to the bottom of the signed byte range.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+  const __m128i past_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  // A byte after the sixteen must exist: the second byte of a pair.
+  for (; from + 16 < text.size(); from += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(block, shift), past_z);
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(upper)); mask != 0; mask &= mask - 1) {
+      const std::size_t pos = from + static_cast<std::size_t>(std::countr_zero(mask));
+      if (opens_trigger(data[pos], data[pos + 1])) return pos;
+    }
+  }
+#endif
+  for (; from + 1 < text.size(); ++from) {
+    if (opens_trigger(data[from], data[from + 1])) return from;
+  }
+  return std::string_view::npos;
+}
 
 bool at(std::string_view line, std::size_t i, std::string_view word) noexcept {
   return line.size() - i >= word.size() && std::memcmp(line.data() + i, word.data(), word.size()) == 0;
@@ -221,15 +274,16 @@ Result<PipelineIR> BeamPipelineParser::parse(std::string_view code) const {
   // large input costs more than the scan itself, and capacity that is never
   // filled is never touched, so over-estimating is cheap.
   reserve_large(ir.nodes, code.size() / kBytesPerNodeEstimate + 1);
-  LineReader lines(code);
-  for (std::string_view raw; lines.next(raw);) {
-    const std::string_view line = trim(raw);
-    if (line.empty() || line.front() == '#') continue;
+  // A line can give a node only if a trigger word opens somewhere in it, so
+  // only such lines are read; most lines of a module hold none.
+  for_each_line_found(code, find_trigger, [&](const LineLocator::Line& raw, std::size_t) {
+    const std::string_view line = trim(raw.text);
+    if (line.empty() || line.front() == '#') return;
     const LineFacts facts = scan(line);
-    if (!facts.any()) continue;
-    NodeAppender nodes(ir, lines.index());
+    if (!facts.any()) return;
+    NodeAppender nodes(ir, raw.index);
     parse_line(line, facts, nodes);
-  }
+  });
   chain_edges(ir);
   return ir;
 }
