@@ -33,8 +33,11 @@ std::vector<const TransformNode*> PipelineIR::get_downstream_nodes(std::string_v
 }
 
 std::string make_node_id(std::string_view base) {
-  std::string id = "node_";
-  id += to_lower(base);
+  constexpr std::string_view kPrefix = "node_";
+  std::string id;
+  id.reserve(kPrefix.size() + base.size());  // exact unless lower-casing grows the text
+  id += kPrefix;
+  append_lower(base, id);
   for (std::size_t i = 5; i < id.size(); ++i) {
     if (id[i] == ' ') id[i] = '_';
   }

@@ -2,8 +2,8 @@
 // these literal words": the import test, and the ParDo, GroupByKey, window
 // and sink tests, are alternations of literals. So a search of the whole
 // text for the first two bytes of a trigger word picks the lines worth
-// reading, and each of those is read once, byte by byte, stopping only at
-// the few letters a trigger word can start with; nothing is compiled.
+// reading, and the same search within such a line stops only where a
+// trigger word can open; nothing is compiled.
 #include "core/parser/beam.h"
 
 #if defined(__SSE2__)
@@ -64,12 +64,6 @@ constexpr std::string_view kTriggerWords[] = {
     "ReadFrom",  "ParDo", "Partition",    "GroupByKey", "CombinePerKey",  "CoGroupByKey",
     "Windowing", "Write", "FixedWindows", "Flatten",    "SlidingWindows", "SessionWindows"};
 
-constexpr std::array<bool, 256> kTriggerStart = [] {
-  std::array<bool, 256> t{};
-  for (std::string_view word : kTriggerWords) t[static_cast<unsigned char>(word[0])] = true;
-  return t;
-}();
-
 // Row: a first byte; bit: a second byte. Set where a trigger word opens with
 // the two, so that a line without such a pair is skipped unread.
 constexpr auto kTriggerPairs = [] {
@@ -117,11 +111,11 @@ bool at(std::string_view line, std::size_t i, std::string_view word) noexcept {
 
 LineFacts scan(std::string_view line) noexcept {
   LineFacts f;
-  const std::size_t n = line.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (!kTriggerStart[c]) continue;
-    switch (c) {
+  // Only places where the first two bytes of a trigger word stand are
+  // visited; every word tested below is one of those trigger words.
+  for (std::size_t i = find_trigger(line, 0); i != std::string_view::npos;
+       i = find_trigger(line, i + 1)) {
+    switch (line[i]) {
       case 'R':
         if (at(line, i, "ReadFrom")) {
           f.read_text |= at(line, i + 8, "Text");

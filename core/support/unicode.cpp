@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace dadeduzevov {
@@ -115,18 +116,23 @@ void append_lower_icu(std::string_view run, std::string& out) {
 
 std::string to_lower(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  bool ascii = true;
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
+  append_lower(text, out);
+  return out;
+}
+
+void append_lower(std::string_view text, std::string& out) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
   if (ascii) {
-    for (char ch : text) out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch);
-    return out;
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char ch = text[i];
+      out[start + i] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+    }
+    return;
   }
+  out.reserve(out.size() + text.size());
   // Split into maximal valid runs so that invalid bytes pass through as they
   // are; final sigma depends on context, so a valid run goes to ICU whole.
   std::size_t i = 0;
@@ -141,7 +147,6 @@ std::string to_lower(std::string_view text) {
     i = next;
   }
   append_lower_icu(text.substr(run_start), out);
-  return out;
 }
 
 }  // namespace dadeduzevov

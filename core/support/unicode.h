@@ -19,6 +19,8 @@ std::string_view trim(std::string_view text) noexcept;
 // Full Unicode lower-casing (root locale). Invalid UTF-8 sequences are kept
 // byte for byte.
 std::string to_lower(std::string_view text);
+// The same, appended to `out`.
+void append_lower(std::string_view text, std::string& out);
 
 // Decodes the code point at text[i] and advances i; returns -1 (and advances
 // one byte) for an invalid sequence.
