@@ -28,5 +28,18 @@ TEST(ToLower, FullUnicodeLowerCasing) {
   EXPECT_EQ(to_lower("A\xffZ"), "a\xffz");                      // invalid bytes kept
 }
 
+// Appending lower-cases only the new text, in its own context: what is
+// already there neither changes nor makes a sigma final or not.
+TEST(ToLower, AppendKeepsWhatIsThere) {
+  std::string out = "Node_";
+  append_lower("ReadX", out);
+  EXPECT_EQ(out, "Node_readx");
+  std::string cased = "A";
+  append_lower("\xce\xa3", cased);
+  EXPECT_EQ(cased, "A\xcf\x83");
+  append_lower("B\xce\xa3\xc4\xb0", cased);
+  EXPECT_EQ(cased, "A\xcf\x83" "b\xcf\x83i\xcc\x87");
+}
+
 }  // namespace
 }  // namespace dadeduzevov
