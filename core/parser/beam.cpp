@@ -188,13 +188,13 @@ class NodeAppender {
     add(std::move(name), std::move(type), std::move(outputs));
   }
   void add(std::string name, TransformType type, std::vector<std::string> outputs) {
-    TransformNode node;
+    // Built in place rather than moved in: a node is several hundred bytes.
+    TransformNode& node = ir_.nodes.emplace_back();
     node.id = BeamPipelineParser::generate_id(name);
     node.name = std::move(name);
     node.node_type = std::move(type);
     node.outputs = std::move(outputs);
     node.line_number = line_number_;
-    ir_.nodes.push_back(std::move(node));
   }
 
  private:
