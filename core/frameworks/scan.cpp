@@ -144,17 +144,33 @@ LiteralSet::LiteralSet(std::initializer_list<Literal> alternatives) : alternativ
       openings_.push_back(opening);
     }
   }
-  // The offset with the fewest distinct bytes leads, if it has at most two.
+  // The offset with the fewest distinct bytes leads, if it has at most two;
+  // failing that, the one with the narrowest range of upper-case letters.
+  std::size_t fewest = lead_bytes_.size() + 1;
   for (std::size_t offset = 0; offset < opening_size_; ++offset) {
     std::string distinct;
     for (const Literal& alt : alternatives_) {
       if (distinct.find(alt.text[offset]) == std::string::npos) distinct += alt.text[offset];
     }
-    if (distinct.size() > lead_bytes_.size()) continue;
-    if (lead_count_ != 0 && distinct.size() >= lead_count_) continue;
+    if (distinct.size() >= fewest) continue;
+    fewest = distinct.size();
+    lead_ = Lead::kBytes;
     lead_offset_ = offset;
-    lead_count_ = distinct.size();
     lead_bytes_ = {distinct.front(), distinct.back()};
+  }
+  if (lead_ != Lead::kNone) return;
+  for (std::size_t offset = 0; offset < opening_size_; ++offset) {
+    char low = 'Z';
+    char high = 'A';
+    for (const Literal& alt : alternatives_) {
+      low = std::min(low, alt.text[offset]);
+      high = std::max(high, alt.text[offset]);
+    }
+    if (low < 'A' || high > 'Z') continue;
+    if (lead_ == Lead::kRange && high - low >= lead_bytes_[1] - lead_bytes_[0]) continue;
+    lead_ = Lead::kRange;
+    lead_offset_ = offset;
+    lead_bytes_ = {low, high};
   }
 }
 
@@ -189,7 +205,7 @@ std::optional<LiteralMatch> LiteralSet::scan(std::string_view text,
 
 std::optional<LiteralMatch> LiteralSet::find(std::string_view text,
                                              std::size_t from) const noexcept {
-  return lead_count_ != 0 ? find_by_lead(text, from) : find_by_openings(text, from);
+  return lead_ != Lead::kNone ? find_by_lead(text, from) : find_by_openings(text, from);
 }
 
 std::optional<LiteralMatch> LiteralSet::find_by_lead(std::string_view text,
@@ -198,15 +214,21 @@ std::optional<LiteralMatch> LiteralSet::find_by_lead(std::string_view text,
   // Sixty-four starts at a time: a start is a candidate only when its lead
   // byte is one of the set's, and the byte tables in match_at reject most
   // candidates before any comparison.
+  const bool range = lead_ == Lead::kRange;
   const __m128i lead0 = _mm_set1_epi8(lead_bytes_[0]);
   const __m128i lead1 = _mm_set1_epi8(lead_bytes_[1]);
+  // For a range, lowest..highest moved to the bottom of the signed bytes.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - lead_bytes_[0]));
+  const __m128i past_high =
+      _mm_set1_epi8(static_cast<char>(-128 + (lead_bytes_[1] - lead_bytes_[0]) + 1));
   const char* data = text.data();
   for (; from + lead_offset_ + 64 < text.size(); from += 64) {
     std::uint64_t mask = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       const __m128i block = load16(data + from + lead_offset_ + 16 * part);
       const __m128i hits =
-          _mm_or_si128(_mm_cmpeq_epi8(block, lead0), _mm_cmpeq_epi8(block, lead1));
+          range ? _mm_cmplt_epi8(_mm_add_epi8(block, shift), past_high)
+                : _mm_or_si128(_mm_cmpeq_epi8(block, lead0), _mm_cmpeq_epi8(block, lead1));
       mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
               << (16 * part);
     }

@@ -113,12 +113,13 @@ class LiteralSet {
   std::vector<std::string_view> openings_;
   std::size_t opening_size_ = 0;
   // When every alternative has one of at most two bytes at the same offset
-  // (method calls all open with '.'), only the places of those bytes are
-  // candidates: a search for one or two bytes is much cheaper than one for
-  // every opening. lead_count_ is 0 when no offset qualifies.
+  // (method calls all open with '.'), or an upper-case letter from one range
+  // (class names), only the places of such bytes are candidates: a search for
+  // them is much cheaper than one for every opening, and they are rare in code.
+  enum class Lead : std::uint8_t { kNone, kBytes, kRange };
+  Lead lead_ = Lead::kNone;
   std::size_t lead_offset_ = 0;
-  std::size_t lead_count_ = 0;
-  std::array<char, 2> lead_bytes_{};
+  std::array<char, 2> lead_bytes_{};  // kBytes: the bytes (twice one); kRange: lowest, highest
 };
 
 // Group 1 of the first match of `re` in text, absent when there is none. For

@@ -66,10 +66,12 @@ TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
       {"aa", "aab", "ba"},
       {".join(", ".sort(", ".cache()", ".j"},  // share their first byte
       {"(a", "[ab", ".b"},                     // share one of two second bytes
+      {"Key", "Val", "TimS", "Tim"},           // open with upper-case letters
   };
   const std::vector<std::string_view> pieces = {"a", "b", "c", "ab", "kaf", "ka", "rate", ".", "(",
                                                 "[", "cache()", "persist(", "readStream", "socket",
-                                                "join(", "sort(", "\n"};
+                                                "join(", "sort(", "Ke", "Key", "Val", "V", "Ti",
+                                                "TimS", "Z", "\n"};
   std::mt19937 rng(7);
   for (const auto& alternatives : sets) {
     std::string pattern;
