@@ -87,8 +87,8 @@ PyTypeObject* create_impact_type() {
       {Py_tp_getset, kGetters},
       {0, nullptr},
   };
-  PyType_Spec spec = record_spec<Impact>("dadeduzevov.PyImpact", slots, kConstructibleRecordFlags);
-  return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+  PyType_Spec type_spec = record_spec<Impact>("dadeduzevov.PyImpact", slots, kConstructibleRecordFlags);
+  return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&type_spec));
 }
 
 }  // namespace

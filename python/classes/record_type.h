@@ -8,7 +8,7 @@
 //   PyGetSetDef getters[] = {{"id", get<Finding, &Finding::id>, nullptr, nullptr, nullptr},
 //                            {nullptr, nullptr, nullptr, nullptr, nullptr}};
 //   PyType_Slot slots[] = {{Py_tp_dealloc, dealloc_slot<Finding>()}, {Py_tp_getset, getters}, ...};
-//   PyType_Spec spec = record_spec<Finding>("dadeduzevov.PyFinding", slots);
+//   PyType_Spec type_spec = record_spec<Finding>("dadeduzevov.PyFinding", slots);
 //
 // Flags: no base-type flag (no Python subclasses), no dictionary offset (no
 // instance __dict__), no comparison or hash slots (identity semantics), and
@@ -72,13 +72,13 @@ PyType_Spec record_spec(const char* name, PyType_Slot* slots,
   return PyType_Spec{name, static_cast<int>(sizeof(Record<R>)), 0, flags, slots};
 }
 
-// The class described by Spec, created on first use and kept for the life of
+// The class described by TypeSpec, created on first use and kept for the life of
 // the process; the interpreter lock serialises the first call. nullptr with
 // the Python error set if the class cannot be created (a later call retries).
-template <PyType_Spec& Spec>
+template <PyType_Spec& TypeSpec>
 PyTypeObject* lazy_type() noexcept {
   static PyTypeObject* type = nullptr;
-  if (type == nullptr) type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&Spec));
+  if (type == nullptr) type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&TypeSpec));
   return type;
 }
 

@@ -2,6 +2,7 @@
 leaves the reference counts of the objects it touched, the interpreter's
 allocated blocks and the process's resident memory where they were."""
 import ctypes
+import gc
 import os
 import sys
 
@@ -111,15 +112,25 @@ def watched():
             result_type, *severities]
 
 
+ROUNDS = 1000
+
+
 def test_reference_counts_and_blocks_stay_flat():
     objects = watched()
     run(30)  # the interpreter's own caches fill during the first rounds
+    gc.collect()
     counts = [sys.getrefcount(o) for o in objects]
-    blocks = sys.getallocatedblocks()
-    run(100)
+    blocks = [sys.getallocatedblocks()]
+    for _ in range(2):
+        run(ROUNDS)
+        gc.collect()
+        blocks.append(sys.getallocatedblocks())
     assert [sys.getrefcount(o) for o in objects] == counts
-    # One object leaked by a single kind of call would add a hundred blocks.
-    assert sys.getallocatedblocks() - blocks < 30
+    # One object leaked by a single kind of call adds a block every round, in
+    # every window; the interpreter's own caches grow now and then by a step
+    # of a few dozen to a couple of hundred blocks, whatever the number of
+    # calls, so the quieter of two windows is the one that tells.
+    assert min(blocks[1] - blocks[0], blocks[2] - blocks[1]) < ROUNDS // 2, blocks
 
 
 @pytest.mark.skipif(SANITIZED, reason="the sanitizer replaces the C allocator")

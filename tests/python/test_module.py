@@ -37,9 +37,9 @@ def test_only_the_init_function_is_exported():
 
 
 def test_a_second_module_object_shares_the_classes_and_members():
-    spec = importlib.util.find_spec("dadeduzevov")
-    again = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(again)
+    found = importlib.util.find_spec("dadeduzevov")
+    again = importlib.util.module_from_spec(found)
+    found.loader.exec_module(again)
     assert again is not dadeduzevov
     assert list(vars(again)) == list(vars(dadeduzevov))
     for name in ("PyRiskSeverity", "PyImpact", "PyFinding", "PyAnalysisResult"):
