@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tests/core/ir/graph_builders.h"
+
 namespace dadeduzevov {
 namespace {
 
@@ -19,19 +21,10 @@ TransformType gbk() { return transform::GroupByKey{}; }
 TransformType flatten() { return transform::Flatten{}; }
 
 TransformNode node(std::string id, TransformType type, std::string name = {}) {
-  TransformNode n;
-  n.name = name.empty() ? id : std::move(name);
-  n.id = std::move(id);
-  n.node_type = std::move(type);
-  return n;
+  return testing::make_node(std::move(id), std::move(type), std::move(name));
 }
 
-PipelineIR chained(std::vector<TransformNode> nodes) {
-  PipelineIR ir = PipelineIR::create("test");
-  ir.nodes = std::move(nodes);
-  chain_edges(ir);
-  return ir;
-}
+PipelineIR chained(std::vector<TransformNode> nodes) { return testing::chained_graph(std::move(nodes)); }
 
 // A Source followed by n - 1 Flatten nodes with distinct ids.
 PipelineIR chain_from_source(std::size_t n) {

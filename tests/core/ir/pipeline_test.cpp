@@ -2,23 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/ir/graph_builders.h"
+
 namespace dadeduzevov {
 namespace {
 
 TransformNode node(std::string id, TransformType type = transform::Flatten{}) {
-  TransformNode n;
-  n.id = std::move(id);
-  n.name = n.id;
-  n.node_type = std::move(type);
-  return n;
+  return testing::make_node(std::move(id), std::move(type));
 }
 
-PipelineIR graph(std::vector<TransformNode> nodes) {
-  PipelineIR ir = PipelineIR::create("test");
-  ir.nodes = std::move(nodes);
-  chain_edges(ir);
-  return ir;
-}
+PipelineIR graph(std::vector<TransformNode> nodes) { return testing::chained_graph(std::move(nodes)); }
 
 std::vector<std::string> names(const std::vector<const TransformNode*>& nodes) {
   std::vector<std::string> out;
