@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole test suite: C++ tests, then the Python tests against the module
-# installed by `pip install .`, then both again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# The whole test suite: C++ tests, then the Python tests against the
+# self-contained wheel installed into a fresh virtual environment, with checks
+# of the wheel itself, then the C++ and Python tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-python3}
@@ -16,11 +17,18 @@ cmake -S . -B build/cpp -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/cpp -j "$JOBS"
 ctest --test-dir build/cpp --output-on-failure -j "$JOBS" | tail -n 3
 
-echo "== Python tests (pip install .)"
-"$PYTHON" -m pip install -q --root-user-action=ignore --no-build-isolation .
+echo "== Python tests (the wheel, installed into a fresh virtual environment)"
+wheel=$(PYTHON="$PYTHON" bash scripts/build-wheel.sh | tail -n 1)
+venv=build/wheel/venv
+rm -rf "$venv"
+"$PYTHON" -m venv "$venv"
+"$venv/bin/python" -m pip install -q --disable-pip-version-check "$wheel" pytest hypothesis
 ( cd tests/python && \
   DADEDUZEVOV_TESTING_DIR="$PWD/../../build/cpp/testing" \
-  "$PYTHON" -m pytest -q -p no:cacheprovider . )
+  "../../$venv/bin/python" -m pytest -q -p no:cacheprovider . )
+( cd tests/wheel && \
+  DADEDUZEVOV_WHEEL="$PWD/../../$wheel" \
+  "../../$venv/bin/python" -m pytest -q -p no:cacheprovider . )
 
 echo "== sanitizers (address, undefined)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
