@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/analyzers/framework_findings.h"
 
@@ -107,20 +108,11 @@ void judge_backend(const TransformNode& backend, AnalysisResult& result) {
   }
 }
 
-void judge_key(const TransformNode& keyed, std::optional<std::uint64_t> cardinality,
-               AnalysisResult& result) {
-  const std::string_view key = keyed.properties.get_text("key_expr").value_or("unknown");
-  if (cardinality && *cardinality > 0 && *cardinality < kLowCardinalityBelow) {
-    result.findings.push_back(make_finding(kLowCardinality, {keyed.id}, *cardinality, key));
-  } else if (lower_contains_any(key, kHotKeyWords)) {
-    Finding f = make_finding(kHotKey, {keyed.id}, key);
-    if (cardinality) {
-      f.confidence = 0.85f;
-      if (*cardinality >= kDowngradeCardinality) f.severity = RiskSeverity::Medium;
-    }
-    result.findings.push_back(std::move(f));
-  }
-}
+constexpr KeySkewRule kKeySkew{.low = kLowCardinality,
+                              .risky = kHotKey,
+                              .measured_confidence = 0.85f,
+                              .low_below = kLowCardinalityBelow,
+                              .downgrade_from = kDowngradeCardinality};
 
 }  // namespace
 
@@ -128,10 +120,7 @@ Result<AnalysisResult> FlinkStateAnalyzer::analyze(const AnalysisContext& contex
   const PipelineIR& ir = context.pipeline;
   const std::vector<const TransformNode*> keyed = custom_nodes(ir, "flink_keyed_state");
   const TransformNode* backend = first_custom_node(ir, "flink_state_backend");
-  std::optional<std::uint64_t> cardinality;
-  if (context.data_profile && context.data_profile->key_cardinality) {
-    cardinality = *context.data_profile->key_cardinality;
-  }
+  const std::optional<std::uint64_t> cardinality = measured_key_cardinality(context);
 
   AnalysisResult result = start_result(*this, 0.78f);
   result.metrics.set("keyed_state_count", static_cast<double>(keyed.size()));
@@ -141,7 +130,12 @@ Result<AnalysisResult> FlinkStateAnalyzer::analyze(const AnalysisContext& contex
   } else if (!keyed.empty()) {
     result.findings.push_back(make_finding(kUnspecified, {}));
   }
-  for (const TransformNode* node : keyed) judge_key(*node, cardinality, result);
+  for (const TransformNode* node : keyed) {
+    const std::string_view key = node->properties.get_text("key_expr").value_or("unknown");
+    if (auto f = judge_key_skew(kKeySkew, kHotKeyWords, key, node->id, cardinality)) {
+      result.findings.push_back(std::move(*f));
+    }
+  }
 
   result.summary = count_summary(result, "Found {} state-related risk(s)",
                                  "No state backend or keyed-state risks detected");

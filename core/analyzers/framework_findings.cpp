@@ -17,6 +17,11 @@ AnalysisResult start_result(const Analyzer& analyzer, float confidence) {
   return result;
 }
 
+std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context) {
+  if (!context.data_profile || !context.data_profile->key_cardinality) return std::nullopt;
+  return *context.data_profile->key_cardinality;
+}
+
 std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none) {
   if (result.findings.empty()) return std::string(none);
   return fmt::format(fmt::runtime(found), result.findings.size());

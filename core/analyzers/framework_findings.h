@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,9 @@ AnalysisResult start_result(const Analyzer& analyzer, float confidence);
 // `found` filled with the number of findings when there is any, else `none`.
 std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none);
 
+// The profile's key cardinality, when a profile is given and holds one.
+std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context);
+
 // Whether `text`, lower-cased (full Unicode), holds any of `words` as
 // written (the words are not lower-cased; an empty word is in every text).
 template <class Words>
@@ -73,6 +77,35 @@ bool lower_contains_any(std::string_view text, const Words& words) {
     if (lower.find(word) != std::string::npos) return true;
   }
   return false;
+}
+
+// The skew test of one key (keyed state, joins). A measured cardinality
+// from 1 to below `low_below` gives `low`, filled with the cardinality and
+// the key, whatever the key says. Otherwise a key holding one of the words
+// gives `risky`, filled with the key: Medium instead of its own severity when
+// the measured cardinality is at least `downgrade_from`, and
+// `measured_confidence` whenever a cardinality was measured.
+struct KeySkewRule {
+  const FindingText& low;
+  const FindingText& risky;
+  float measured_confidence;
+  std::uint64_t low_below;
+  std::uint64_t downgrade_from;
+};
+
+template <class Words>
+std::optional<Finding> judge_key_skew(const KeySkewRule& rule, const Words& words, std::string_view key,
+                                      const std::string& node_id, std::optional<std::uint64_t> cardinality) {
+  if (cardinality && *cardinality > 0 && *cardinality < rule.low_below) {
+    return make_finding(rule.low, {node_id}, *cardinality, key);
+  }
+  if (!lower_contains_any(key, words)) return std::nullopt;
+  Finding f = make_finding(rule.risky, {node_id}, key);
+  if (cardinality) {
+    f.confidence = rule.measured_confidence;
+    if (*cardinality >= rule.downgrade_from) f.severity = RiskSeverity::Medium;
+  }
+  return f;
 }
 
 }  // namespace dadeduzevov

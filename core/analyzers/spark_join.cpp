@@ -1,6 +1,7 @@
 #include "core/analyzers/spark_join.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/analyzers/framework_findings.h"
 
@@ -85,10 +86,12 @@ constexpr FindingText kHighRiskKey{
 Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
   const std::vector<const TransformNode*> joins = custom_nodes(ir, "spark_join");
-  std::optional<std::uint64_t> cardinality;
-  if (context.data_profile && context.data_profile->key_cardinality) {
-    cardinality = *context.data_profile->key_cardinality;
-  }
+  const std::optional<std::uint64_t> cardinality = measured_key_cardinality(context);
+  const KeySkewRule skew{.low = kLowCardinality,
+                         .risky = kHighRiskKey,
+                         .measured_confidence = 0.82f,
+                         .low_below = rules_.low_cardinality_threshold,
+                         .downgrade_from = rules_.high_cardinality_downgrade_threshold};
   AnalysisResult result = start_result(*this, 0.72f);
   result.metrics.set("join_count", static_cast<double>(joins.size()));
 
@@ -110,15 +113,8 @@ Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context
     }
     const std::optional<std::string_view> key = join->properties.get_text("key_expr");
     if (!key) continue;
-    if (cardinality && *cardinality > 0 && *cardinality < rules_.low_cardinality_threshold) {
-      result.findings.push_back(make_finding(kLowCardinality, {join->id}, *cardinality, *key));
-    } else if (lower_contains_any(*key, rules_.high_risk_patterns)) {
-      Finding f = make_finding(kHighRiskKey, {join->id}, *key);
-      if (cardinality) {
-        f.confidence = 0.82f;
-        if (*cardinality >= rules_.high_cardinality_downgrade_threshold) f.severity = RiskSeverity::Medium;
-      }
-      result.findings.push_back(std::move(f));
+    if (auto f = judge_key_skew(skew, rules_.high_risk_patterns, *key, join->id, cardinality)) {
+      result.findings.push_back(std::move(*f));
     }
   }
 
