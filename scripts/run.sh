@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds and installs the module when it is missing or older
-# than the sources, then prints the report of a bundled example pipeline.
+# than the sources, then prints the report of a pipeline file (Apache Beam,
+# PyFlink or PySpark; by default the bundled Beam example).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-python3}

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/analyzers/flink_checkpoint.h"
+#include "core/analyzers/flink_state.h"
+#include "core/analyzers/flink_watermark.h"
 #include "core/analyzers/graph.h"
+#include "core/analyzers/spark_join.h"
+#include "core/analyzers/spark_shuffle.h"
+#include "core/analyzers/spark_streaming.h"
 
 namespace dadeduzevov {
 
@@ -14,13 +20,19 @@ AnalyzerSet create_analyzers(const RulesConfig& /*rules*/) {
   return set;
 }
 
-AnalyzerSet create_spark_analyzers(const RulesConfig& /*rules*/) {
+AnalyzerSet create_spark_analyzers(const RulesConfig& rules) {
   AnalyzerSet set;
+  set.push_back(std::make_unique<SparkShuffleAnalyzer>());
+  set.push_back(std::make_unique<SparkJoinAnalyzer>(rules.spark_join));
+  set.push_back(std::make_unique<SparkStreamingAnalyzer>());
   return set;
 }
 
 AnalyzerSet create_flink_analyzers() {
   AnalyzerSet set;
+  set.push_back(std::make_unique<FlinkCheckpointAnalyzer>());
+  set.push_back(std::make_unique<FlinkStateAnalyzer>());
+  set.push_back(std::make_unique<FlinkWatermarkAnalyzer>());
   return set;
 }
 

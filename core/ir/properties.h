@@ -1,7 +1,9 @@
 // Node properties: a small JSON object of framework facts (Flink and Spark
 // marker nodes), keys held in byte-wise sorted order. Values are JSON null,
-// booleans, integers or strings; an integer keeps its sign so that typed
-// lookups can tell which range it fits.
+// booleans, integers, floating-point numbers or strings; an integer keeps its
+// sign so that typed lookups can tell which range it fits. The parsers write
+// no floating-point number, but a graph built otherwise may hold one (60000.0
+// for an interval), and readers must take it as not set.
 //
 // Lookups are typed the way analyzers read them: a flag only from a boolean,
 // a text only from a string, a count only from an integer in the unsigned
@@ -24,7 +26,7 @@ struct JsonInteger {
   std::uint64_t magnitude = 0;
 };
 
-using PropertyValue = std::variant<std::monostate, bool, JsonInteger, std::string>;
+using PropertyValue = std::variant<std::monostate, bool, JsonInteger, double, std::string>;
 
 class Properties {
  public:
@@ -37,6 +39,7 @@ class Properties {
   void set_text(std::string key, std::string v) { set(std::move(key), std::move(v)); }
   void set_unsigned(std::string key, std::uint64_t v) { set(std::move(key), JsonInteger{false, v}); }
   void set_signed(std::string key, std::int64_t v);
+  void set_float(std::string key, double v) { set(std::move(key), v); }
   // An unsigned number when present, null when absent.
   void set_optional_unsigned(std::string key, std::optional<std::uint64_t> v);
   void set_optional_signed(std::string key, std::optional<std::int64_t> v);

@@ -146,14 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "detected in code",
                   "from pyflink.datastream import StreamExecutionEnvironment\n"
                   "env = StreamExecutionEnvironment.get_execution_environment()\n",
-                  {}},
+                  {"FlinkCheckpointAnalyzer", "FlinkStateAnalyzer", "FlinkWatermarkAnalyzer"}},
         EntryCase{"Spark",
                   [](std::string_view code) {
                     return analyze_spark_pipeline_with_rules(code, std::nullopt, RulesConfig{});
                   },
                   "No PySpark constructs (pyspark import, SparkSession, or SparkContext) detected in code",
                   "from pyspark.sql import SparkSession\nspark = SparkSession.builder.getOrCreate()\n",
-                  {}}),
+                  {"SparkShuffleAnalyzer", "SparkJoinAnalyzer", "SparkStreamingAnalyzer"}}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.label); });
 
 TEST(AnalyzePipeline, ResultsGoToBothReports) {

@@ -133,11 +133,15 @@ def test_profile_error_carries_the_reader_message():
 
 
 def assert_registry_order(found, names):
-    """Results come in registry order. The sets fill up as analyzers are
-    built, so this checks order and membership; the sets' contents are the
-    registry's own tests."""
-    assert found == [n for n in names if n in found]
-    assert len(set(found)) == len(found)
+    """Results come in registry order. The Beam set fills up as its analyzers
+    are built, so for Beam this checks order and membership (the set's
+    contents are the registry's own tests); the Flink and Spark sets are
+    whole."""
+    if names is BEAM_NAMES:
+        assert found == [n for n in names if n in found]
+        assert len(set(found)) == len(found)
+    else:
+        assert found == names
 
 
 @pytest.mark.parametrize("name,road,output", FUNCTIONS, ids=FUNCTION_IDS)

@@ -270,8 +270,7 @@ def test_structured_objects_carry_every_field_of_the_results(road):
     records = json.loads(getattr(dadeduzevov, name)(code))
     objects = getattr(dadeduzevov, name + "_structured")(code)
     assert len(objects) == len(records)
-    if not records:
-        pytest.skip(f"the {road} analyzers are not built yet")
+    assert records
     for obj, record in zip(objects, records):
         assert type(obj) is PyAnalysisResult
         assert (obj.analyzer_name, obj.version, obj.summary) == (

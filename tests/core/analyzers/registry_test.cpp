@@ -18,6 +18,17 @@ TEST(Registry, BeamSetInRegistryOrder) {
   EXPECT_EQ(names_of(create_analyzers(RulesConfig{})), (std::vector<std::string>{"GraphAnalyzer"}));
 }
 
+TEST(Registry, FrameworkSetsInRegistryOrder) {
+  EXPECT_EQ(names_of(create_flink_analyzers()),
+            (std::vector<std::string>{"FlinkCheckpointAnalyzer", "FlinkStateAnalyzer", "FlinkWatermarkAnalyzer"}));
+  EXPECT_EQ(names_of(create_spark_analyzers(RulesConfig{})),
+            (std::vector<std::string>{"SparkShuffleAnalyzer", "SparkJoinAnalyzer", "SparkStreamingAnalyzer"}));
+  std::vector<std::uint32_t> priorities;
+  for (const auto& a : create_flink_analyzers()) priorities.push_back(a->priority());
+  for (const auto& a : create_spark_analyzers(RulesConfig{})) priorities.push_back(a->priority());
+  EXPECT_EQ(priorities, (std::vector<std::uint32_t>{20, 21, 22, 30, 31, 32}));
+}
+
 TEST(Registry, EverySetRunsInAscendingPriority) {
   const RulesConfig rules;
   for (const AnalyzerSet& set : {create_analyzers(rules), create_spark_analyzers(rules), create_flink_analyzers()}) {

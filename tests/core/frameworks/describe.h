@@ -25,6 +25,7 @@ inline std::string describe(const PropertyValue& value) {
     out += std::to_string(n->magnitude);
     return out;
   }
+  if (const double* d = std::get_if<double>(&value)) return std::to_string(*d);
   return "\"" + std::get<std::string>(value) + "\"";
 }
 

@@ -34,6 +34,12 @@ TEST(Properties, TypedLookupsTakeOnlyTheirOwnJsonType) {
   EXPECT_EQ(p.get_count("neg"), std::nullopt);
   EXPECT_EQ(p.get_count("null"), std::nullopt);
   EXPECT_EQ(p.get_count("missing"), std::nullopt);
+  // A floating-point number is no integer, even when integral.
+  p.set_float("float", 60000.0);
+  EXPECT_EQ(p.get_count("float"), std::nullopt);
+  EXPECT_EQ(p.get_signed("float"), std::nullopt);
+  EXPECT_EQ(p.get_flag("float"), std::nullopt);
+  EXPECT_EQ(p.get_text("float"), std::nullopt);
   p.set_signed("min", INT64_MIN);
   EXPECT_EQ(p.get_signed("min"), INT64_MIN);
 }

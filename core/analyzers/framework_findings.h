@@ -1,0 +1,111 @@
+// Shared by the Flink and Spark analyzers: each keeps its output contract as a
+// table of FindingText at the top of its file, and builds findings, results
+// and summaries from it through these helpers.
+//
+//   constexpr FindingText kTooLow{.id = "...", .title = "... ({})", ...};
+//   result.findings.push_back(make_finding(kTooLow, wide_ids, partitions));
+#pragma once
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/analyzer/analyzer.h"
+#include "core/support/unicode.h"
+
+namespace dadeduzevov {
+
+// One finding as the analyzer emits it. Title and description may hold {}
+// placeholders; both are filled from the same arguments, in order, so a
+// description may use fewer of them than its title.
+struct FindingText {
+  std::string_view id;
+  RiskSeverity severity;
+  FindingType type;
+  std::string_view title;
+  std::string_view description;
+  std::string_view recommendation;
+  // {latency_multiplier, cost_delta_monthly, affected_records_percent};
+  // absent: estimated_impact is null.
+  std::optional<Impact> impact;
+  float confidence;
+};
+
+// The ids of `nodes`, in their order.
+std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes);
+
+template <class... Args>
+Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes,
+                     const Args&... args) {
+  Finding f;
+  f.id = text.id;
+  f.severity = text.severity;
+  f.finding_type = text.type;
+  if constexpr (sizeof...(Args) == 0) {
+    f.title = text.title;
+    f.description = text.description;
+  } else {
+    f.title = fmt::format(fmt::runtime(text.title), args...);
+    f.description = fmt::format(fmt::runtime(text.description), args...);
+  }
+  f.affected_nodes = std::move(affected_nodes);
+  f.recommendation = std::string(text.recommendation);
+  f.estimated_impact = text.impact;
+  f.confidence = text.confidence;
+  return f;
+}
+
+// A result named after `analyzer`, with its findings and metrics still to fill.
+AnalysisResult start_result(const Analyzer& analyzer, float confidence);
+
+// `found` filled with the number of findings when there is any, else `none`.
+std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none);
+
+// The profile's key cardinality, when a profile is given and holds one.
+std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context);
+
+// Whether `text`, lower-cased (full Unicode), holds any of `words` as
+// written (the words are not lower-cased; an empty word is in every text).
+template <class Words>
+bool lower_contains_any(std::string_view text, const Words& words) {
+  const std::string lower = to_lower(text);
+  for (const auto& word : words) {
+    if (lower.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The skew test of one key (keyed state, joins). A measured cardinality
+// from 1 to below `low_below` gives `low`, filled with the cardinality and
+// the key, whatever the key says. Otherwise a key holding one of the words
+// gives `risky`, filled with the key: Medium instead of its own severity when
+// the measured cardinality is at least `downgrade_from`, and
+// `measured_confidence` whenever a cardinality was measured.
+struct KeySkewRule {
+  const FindingText& low;
+  const FindingText& risky;
+  float measured_confidence;
+  std::uint64_t low_below;
+  std::uint64_t downgrade_from;
+};
+
+template <class Words>
+std::optional<Finding> judge_key_skew(const KeySkewRule& rule, const Words& words, std::string_view key,
+                                      const std::string& node_id, std::optional<std::uint64_t> cardinality) {
+  if (cardinality && *cardinality > 0 && *cardinality < rule.low_below) {
+    return make_finding(rule.low, {node_id}, *cardinality, key);
+  }
+  if (!lower_contains_any(key, words)) return std::nullopt;
+  Finding f = make_finding(rule.risky, {node_id}, key);
+  if (cardinality) {
+    f.confidence = rule.measured_confidence;
+    if (*cardinality >= rule.downgrade_from) f.severity = RiskSeverity::Medium;
+  }
+  return f;
+}
+
+}  // namespace dadeduzevov

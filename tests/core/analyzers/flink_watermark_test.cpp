@@ -1,0 +1,92 @@
+#include "core/analyzers/flink_watermark.h"
+
+#include <gtest/gtest.h>
+
+#include "core/analyzers/selections.h"
+#include "tests/core/analyzers/marker_graphs.h"
+
+namespace dadeduzevov::testing {
+namespace {
+
+TransformNode watermark(PropertyValue bound) {
+  return marker("node_m", "flink_watermark",
+                {{"strategy", text_value("bounded_out_of_orderness")}, {"out_of_orderness_sec", bound}});
+}
+TransformNode keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
+TransformNode event(std::string id) { return window(std::move(id), text_value("event")); }
+TransformNode processing(std::string id) { return window(std::move(id), text_value("processing")); }
+
+const char* kFine = "Watermark and windowing configuration looks reasonable";
+const char* kNoWindow = "FLINK_KEYED_STREAM_NO_WINDOW MEDIUM ReliabilityRisk 0.55 [] impact none | "
+                        "Keyed stream with no windowing detected";
+std::string missing(const std::string& ids) {
+  return "FLINK_WATERMARK_MISSING HIGH ReliabilityRisk 0.78 [" + ids +
+         "] impact -/-/100 | Event-time windowing without a watermark strategy";
+}
+std::string excessive(const char* minutes) {
+  return std::string("FLINK_WATERMARK_EXCESSIVE_OUT_OF_ORDERNESS MEDIUM PerformanceRisk 0.65 [node_m] impact 1.5/-/- | "
+                     "Bounded out-of-orderness is very large (") + minutes + " minutes)";
+}
+std::vector<std::string> metrics(const char* windows, const char* watermark_configured) {
+  return {std::string("window_count=") + windows, std::string("watermark_configured=") + watermark_configured};
+}
+
+class FlinkWatermark : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(FlinkWatermark, Judges) { expect_outcome(FlinkWatermarkAnalyzer(), GetParam(), 0.75f); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlinkWatermark,
+    ::testing::Values(
+        MarkerCase{"EmptyGraph", {}, {}, {.metrics = metrics("0", "0"), .summary = kFine}},
+        MarkerCase{"EventWindowWithoutWatermark", {{event("node_w1")}}, {},
+                   {.findings = {missing("node_w1")}, .metrics = metrics("1", "0"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        // Every window is named, processing-time ones included.
+        MarkerCase{"MixedWindowsWithoutWatermark", {{processing("node_w1"), event("node_w2")}}, {},
+                   {.findings = {missing("node_w1 node_w2")}, .metrics = metrics("2", "0"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        MarkerCase{"ProcessingWindowsOnly", {{keyed(), processing("node_w1"), processing("node_w2")}}, {},
+                   {.metrics = metrics("2", "0"), .summary = kFine}},
+        // Only the JSON string "processing" makes a processing-time window.
+        MarkerCase{"TimeDomainOfOtherTypes",
+                   {{window("node_w1", std::nullopt), window("node_w2", kNull), window("node_w3", uint_value(1)),
+                     window("node_w4", text_value("Processing"))}},
+                   {},
+                   {.findings = {missing("node_w1 node_w2 node_w3 node_w4")}, .metrics = metrics("4", "0"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        MarkerCase{"BoundOfAnHour", {{watermark(uint_value(3600)), event("node_w")}}, {},
+                   {.metrics = metrics("1", "1"), .summary = kFine}},
+        MarkerCase{"BoundJustAboveAnHour", {{watermark(uint_value(3601)), event("node_w")}}, {},
+                   {.findings = {excessive("60")}, .metrics = metrics("1", "1"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        MarkerCase{"MinutesAreTruncated", {{watermark(uint_value(7199)), event("node_w")}}, {},
+                   {.findings = {excessive("119")}, .metrics = metrics("1", "1"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        MarkerCase{"ExcessiveWithoutWindows", {{watermark(uint_value(7200))}}, {},
+                   {.findings = {excessive("120")}, .metrics = metrics("0", "1"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        MarkerCase{"MonotonousHasNoBound", {{watermark(kNull), event("node_w")}}, {},
+                   {.metrics = metrics("1", "1"), .summary = kFine}},
+        // A bound of another JSON type is no bound.
+        MarkerCase{"BoundOfOtherTypes", {{watermark(7200.0), marker("node_n", "flink_watermark",
+                                                                     {{"out_of_orderness_sec", uint_value(9000)}})}},
+                   {}, {.metrics = metrics("0", "1"), .summary = kFine}},
+        MarkerCase{"NegativeBound", {{watermark(int_value(-7200))}}, {}, {.metrics = metrics("0", "1"), .summary = kFine}},
+        MarkerCase{"KeyedWithoutWindow", {{keyed()}}, {},
+                   {.findings = {kNoWindow}, .metrics = metrics("0", "0"),
+                    .summary = "Found 1 watermark/windowing configuration issue(s)"}},
+        MarkerCase{"ExcessiveThenKeyedWithoutWindow", {{keyed(), watermark(uint_value(4000))}}, {},
+                   {.findings = {excessive("66"), kNoWindow}, .metrics = metrics("0", "1"),
+                    .summary = "Found 2 watermark/windowing configuration issue(s)"}}),
+    case_name);
+
+TEST(WindowingSelection, KeepsWindowingNodesInNodeOrder) {
+  const PipelineIR ir = build({{keyed(), event("node_w1"), marker("node_x", "flink_window"), processing("node_w2")}});
+  std::vector<std::string> ids;
+  for (const TransformNode* n : find_windowing_operations(ir)) ids.push_back(n->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"node_w1", "node_w2"}));
+}
+
+}  // namespace
+}  // namespace dadeduzevov::testing
