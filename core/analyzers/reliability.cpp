@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
@@ -53,12 +55,31 @@ constexpr std::string_view kYes = "\xE2\x9C\x93";  // U+2713
 constexpr std::string_view kNo = "\xE2\x9C\x97";   // U+2717
 constexpr double kPenaltyPoints = 15.0;
 
-// Side outputs are the one sign of error handling the graph carries.
-bool has_side_outputs(const PipelineIR& ir) {
-  return std::any_of(ir.nodes.begin(), ir.nodes.end(), [](const TransformNode& node) {
-    const auto* pardo = std::get_if<transform::ParDo>(&node.node_type);
-    return pardo != nullptr && pardo->has_side_outputs;
-  });
+// What the checks read, taken in one walk over the nodes.
+struct Survey {
+  // Side outputs are the one sign of error handling the graph carries.
+  bool side_outputs = false;
+  std::vector<const TransformNode*> sinks;
+  // Parsing steps, gathered only while no side output has been seen: one
+  // anywhere means no step is reported.
+  std::vector<std::pair<const TransformNode*, const transform::ParDo*>> parsing;
+};
+
+Survey survey(const PipelineIR& ir) {
+  LowerCaseSearch search;
+  Survey s;
+  for (const TransformNode& node : ir.nodes) {
+    if (const auto* pardo = std::get_if<transform::ParDo>(&node.node_type)) {
+      s.side_outputs = s.side_outputs || pardo->has_side_outputs;
+      if (!s.side_outputs && search.contains_any(pardo->dofn_name, {"parse", "decode", "extract"})) {
+        s.parsing.emplace_back(&node, pardo);
+      }
+    } else if (std::holds_alternative<transform::Sink>(node.node_type)) {
+      s.sinks.push_back(&node);
+    }
+  }
+  if (s.side_outputs) s.parsing.clear();
+  return s;
 }
 
 double flag(bool value) { return value ? 1.0 : 0.0; }
@@ -66,34 +87,29 @@ double flag(bool value) { return value ? 1.0 : 0.0; }
 }  // namespace
 
 Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& context) const {
-  const PipelineIR& ir = context.pipeline;
+  const Survey facts = survey(context.pipeline);
+  const std::vector<const TransformNode*>& sinks = facts.sinks;
   LowerCaseSearch search;
   AnalysisResult result;
   result.analyzer_name = name();
   result.version = version();
 
   // Error handling and side outputs are one test; both flags always agree.
-  const bool error_handling = has_side_outputs(ir);
+  const bool error_handling = facts.side_outputs;
   result.metrics.set("has_error_handling", flag(error_handling));
-  const std::vector<const TransformNode*> sinks = ir.get_sink_nodes();
   const bool dead_letter = std::any_of(sinks.begin(), sinks.end(), [&](const TransformNode* sink) {
     return search.contains_any(sink->name, {"dead", "error", "dlq"});
   });
   result.metrics.set("has_dead_letter_queue", flag(dead_letter));
-  const bool side_outputs = error_handling;
+  const bool side_outputs = facts.side_outputs;
   result.metrics.set("has_side_outputs", flag(side_outputs));
 
-  if (!error_handling && !side_outputs) {
-    for (const TransformNode& node : ir.nodes) {
-      const auto* pardo = std::get_if<transform::ParDo>(&node.node_type);
-      if (pardo == nullptr || !search.contains_any(pardo->dofn_name, {"parse", "decode", "extract"})) {
-        continue;
-      }
-      Finding f = make_finding(kNoErrorHandling, {node.id});
-      f.title = fmt::format(fmt::runtime(kNoErrorHandling.title), pardo->dofn_name);
-      f.description = fmt::format(fmt::runtime(kNoErrorHandling.description), pardo->dofn_name);
-      result.findings.push_back(std::move(f));
-    }
+  result.findings.reserve(facts.parsing.size() + 1);
+  for (const auto& [node, pardo] : facts.parsing) {
+    Finding f = make_finding(kNoErrorHandling, {node->id});
+    f.title = fmt::format(fmt::runtime(kNoErrorHandling.title), pardo->dofn_name);
+    f.description = fmt::format(fmt::runtime(kNoErrorHandling.description), pardo->dofn_name);
+    result.findings.push_back(std::move(f));
   }
   if (sinks.empty()) {
     result.findings.push_back(make_finding(kNoSink));
