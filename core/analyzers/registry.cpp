@@ -3,20 +3,30 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/analyzers/best_practices.h"
+#include "core/analyzers/cost.h"
+#include "core/analyzers/deployment.h"
 #include "core/analyzers/flink_checkpoint.h"
 #include "core/analyzers/flink_state.h"
 #include "core/analyzers/flink_watermark.h"
 #include "core/analyzers/graph.h"
+#include "core/analyzers/reliability.h"
 #include "core/analyzers/spark_join.h"
 #include "core/analyzers/spark_shuffle.h"
 #include "core/analyzers/spark_streaming.h"
+#include "core/analyzers/synthesis.h"
 
 namespace dadeduzevov {
 
 // One line per analyzer, in ascending priority; nothing sorts at run time.
-AnalyzerSet create_analyzers(const RulesConfig& /*rules*/) {
+AnalyzerSet create_analyzers(const RulesConfig& rules) {
   AnalyzerSet set;
   set.push_back(std::make_unique<GraphAnalyzer>());
+  set.push_back(std::make_unique<CostAnalyzer>(rules.cost));
+  set.push_back(std::make_unique<ReliabilityAnalyzer>());
+  set.push_back(std::make_unique<BestPracticesAnalyzer>());
+  set.push_back(std::make_unique<DeploymentAnalyzer>());
+  set.push_back(std::make_unique<SynthesisEngine>());
   return set;
 }
 

@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](std::string_view code) { return analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{}); },
                   "No Apache Beam imports detected in code",
                   "import apache_beam as beam\ngrouped = pairs | beam.GroupByKey()\n",
-                  {"GraphAnalyzer"}},
+                  {"GraphAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer",
+                   "DeploymentAnalyzer", "SynthesisEngine"}},
         EntryCase{"Flink", [](std::string_view code) { return analyze_flink_pipeline(code, std::nullopt); },
                   "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
                   "detected in code",
@@ -170,8 +171,13 @@ TEST(AnalyzePipeline, ResultsGoToBothReports) {
 
   const std::string text = TextReporter().format(results.value());
   EXPECT_TRUE(text.starts_with("=== DaDeduzevov Analysis Report ===\n\n"));
+  // Other analyzers of the set add critical findings of their own (no sink);
+  // the graph's comes first.
   EXPECT_NE(text.find("\xF0\x9F\x94\xB4 CRITICAL ISSUES\n"
-                      "Found 1 critical issue(s):\n\n"
+                      "Found "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" critical issue(s):\n\n"
                       "  \xE2\x80\xA2 Pipeline DAG contains cycles\n"
                       "    Beam pipelines must be directed acyclic graphs (DAGs). A cycle was detected in "
                       "the pipeline topology.\n"

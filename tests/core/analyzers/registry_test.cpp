@@ -15,7 +15,22 @@ std::vector<std::string> names_of(const AnalyzerSet& set) {
 }
 
 TEST(Registry, BeamSetInRegistryOrder) {
-  EXPECT_EQ(names_of(create_analyzers(RulesConfig{})), (std::vector<std::string>{"GraphAnalyzer"}));
+  EXPECT_EQ(names_of(create_analyzers(RulesConfig{})),
+            (std::vector<std::string>{"GraphAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer",
+                                      "DeploymentAnalyzer", "SynthesisEngine"}));
+}
+
+TEST(Registry, CostAnalyzerPricesWithItsRulesSection) {
+  RulesConfig rules;
+  rules.cost.worker_machine_cost_per_hour = 2.0;
+  AnalyzerSet set = create_analyzers_by_names(std::vector<std::string>{"CostAnalyzer"}, rules);
+  rules.cost.worker_machine_cost_per_hour = 100.0;  // the set holds its own copy
+  ASSERT_EQ(set.size(), 1u);
+  AnalysisContext context{PipelineIR::create("test"), std::nullopt};
+  context.pipeline.nodes.resize(3);
+  const Result<AnalysisResult> result = set[0]->analyze(context);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result.value().metrics.find("estimated_compute_cost_per_month"), 60.0);
 }
 
 TEST(Registry, FrameworkSetsInRegistryOrder) {
@@ -60,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"TrailingBlank", {"GraphAnalyzer "}, {}},
                       SelectionCase{"OtherFrameworkNeverMatches", {"FlinkStateAnalyzer", "SparkJoinAnalyzer"}, {}},
                       SelectionCase{"UnknownNamesIgnored", {"NoSuchAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}},
-                      SelectionCase{"GivenTwiceSelectedOnce", {"GraphAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}}),
+                      SelectionCase{"GivenTwiceSelectedOnce", {"GraphAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}},
+                      SelectionCase{"RegistryOrderNotNameOrder", {"SynthesisEngine", "GraphAnalyzer"},
+                                    {"GraphAnalyzer", "SynthesisEngine"}},
+                      SelectionCase{"CostTwice", {"CostAnalyzer", "CostAnalyzer"}, {"CostAnalyzer"}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
