@@ -54,9 +54,9 @@ using Stats = PipelineStatsValue;
 PyObject* stats_repr(PyObject* self) noexcept {
   return guarded([&] {
     const Stats& s = value_of<Stats>(self);
-    return to_python(fmt::format("PipelineStats(nodes={}, edges={}, sources={}, sinks={}, depth={})",
-                                 s.total_nodes, s.total_edges, s.source_count, s.sink_count,
-                                 s.max_depth))
+    return to_python(
+               fmt::format("PipelineStats(nodes={}, edges={}, sources={}, sinks={}, depth={})",
+                           s.total_nodes, s.total_edges, s.source_count, s.sink_count, s.max_depth))
         .release();
   });
 }

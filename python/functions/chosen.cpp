@@ -104,7 +104,8 @@ Converted<Selection> select(const Request& request, std::string_view no_match) {
       .analyzers = create_analyzers_by_names(request.names, *rules),
   };
   if (selection.analyzers.empty()) {
-    raise_message(PyExc_ValueError, fmt::format(fmt::runtime(no_match), render_names(request.names)));
+    raise_message(PyExc_ValueError,
+                  fmt::format(fmt::runtime(no_match), render_names(request.names)));
     return std::nullopt;
   }
   return selection;
@@ -191,7 +192,8 @@ Ref analyze_and_format(const Arguments& args) {
   } else if (format == "text") {
     report = TextReporter().format(results);
   } else {
-    raise_message(PyExc_ValueError, fmt::format("Unknown format '{}'. Use 'json' or 'text'", format));
+    raise_message(PyExc_ValueError,
+                  fmt::format("Unknown format '{}'. Use 'json' or 'text'", format));
     return {};
   }
   return to_python(report);
