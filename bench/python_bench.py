@@ -5,7 +5,10 @@ module as users call it (argument matching, conversions and all).
 
 Prints calls per second of `analyze` on a 50-line Beam pipeline and on each
 Beam example in examples/, then the throughput of `analyze`, `analyze_flink`
-and `analyze_spark` on generated input of --lines lines. The generated text
+and `analyze_spark` on generated input of --lines lines, then the time
+`parse_pipeline` takes to build its object, and a read of its `nodes` its node
+objects, per node at a quarter, half and all of --lines (equal figures per
+node mean time linear in the node count). The generated text
 mixes transforms with ordinary code, blank lines and comments, and names its
 transforms mostly distinctly (a counter in each name), so the graph grows
 with the input. It measures; it passes or fails nothing.
@@ -135,6 +138,19 @@ def main(argv):
         print(
             f"  {name:16} {seconds * 1000:9.1f} ms  {options.lines / seconds / 1e6:6.2f} M lines/s"
             f"  {size / seconds / 1e6:7.1f} MB/s"
+        )
+
+    print(f"\nparse_pipeline on generated Beam text (best of {options.repeats})")
+    for lines in (options.lines // 4, options.lines // 2, options.lines):
+        code = generate(BEAM_HEAD, BEAM_SHAPES, lines)
+        pipeline = dadeduzevov.parse_pipeline(code)
+        nodes = pipeline.node_count()
+        del pipeline
+        parse = best_time(dadeduzevov.parse_pipeline, code, options.repeats)
+        read = best_time(lambda p: p.nodes, dadeduzevov.parse_pipeline(code), options.repeats)
+        print(
+            f"  {lines:8} lines {nodes:8} nodes  parse_pipeline {parse * 1000:8.1f} ms"
+            f" {parse / nodes * 1e9:6.0f} ns/node  .nodes {read * 1000:8.1f} ms {read / nodes * 1e9:6.0f} ns/node"
         )
     return 0
 

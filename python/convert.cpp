@@ -53,25 +53,33 @@ std::optional<AnalysisResult> extract_analysis_result(PyObject* obj) {
   return value_of<AnalysisResult>(obj);
 }
 
-std::optional<std::vector<AnalysisResult>> extract_results(PyObject* obj) {
+bool check_list_argument(PyObject* obj) {
   if (PyUnicode_Check(obj)) {
     PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
-    return std::nullopt;
+    return false;
   }
   if (!PySequence_Check(obj)) {
     raise_not_an_instance(obj, "Sequence");
-    return std::nullopt;
+    return false;
   }
-  std::vector<AnalysisResult> results;
-  Ref iterator = Ref::steal(PyObject_GetIter(obj));
-  if (!iterator) return std::nullopt;
-  while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
-    std::optional<AnalysisResult> result = extract_analysis_result(item.get());
-    if (!result) return std::nullopt;
-    results.push_back(std::move(*result));
-  }
-  if (PyErr_Occurred()) return std::nullopt;
-  return results;
+  return true;
+}
+
+std::optional<std::vector<AnalysisResult>> extract_results(PyObject* obj) {
+  return extract_sequence<AnalysisResult>(obj, &extract_analysis_result);
+}
+
+std::optional<std::vector<std::string>> extract_texts(PyObject* obj) {
+  return extract_sequence<std::string>(obj, [](PyObject* item) -> std::optional<std::string> {
+    if (!PyUnicode_Check(item)) {
+      raise_not_an_instance(item, "str");
+      return std::nullopt;
+    }
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
+    if (utf8 == nullptr) return std::nullopt;  // UnicodeEncodeError: lone surrogates
+    return std::string(utf8, static_cast<std::size_t>(size));
+  });
 }
 
 }  // namespace dadeduzevov::py

@@ -15,6 +15,8 @@
 #include <Python.h>
 
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/analyzer/result.h"
@@ -44,5 +46,32 @@ std::optional<AnalysisResult> extract_analysis_result(PyObject* obj);
 // is not a PyAnalysisResult. The error carries no argument note: the caller,
 // which knows the parameter's name, adds it.
 std::optional<std::vector<AnalysisResult>> extract_results(PyObject* obj);
+
+// Reads an `analyzer_names` argument: any sequence of str, as UTF-8 texts in
+// iteration order. Refused like a `results` argument, each element that is
+// not a str with "'{}' object is not an instance of 'str'"; a lone surrogate
+// raises the interpreter's UnicodeEncodeError. No argument note, as above.
+std::optional<std::vector<std::string>> extract_texts(PyObject* obj);
+
+// True if `obj` may be read as a list argument: anything with the sequence
+// protocol but a str. Otherwise false with the TypeError set.
+bool check_list_argument(PyObject* obj);
+
+// The elements of a list argument, each read by `extract` (which returns
+// std::optional<T>, nullopt with the error set), in iteration order.
+template <class T, class Extract>
+std::optional<std::vector<T>> extract_sequence(PyObject* obj, Extract extract) {
+  if (!check_list_argument(obj)) return std::nullopt;
+  std::vector<T> values;
+  Ref iterator = Ref::steal(PyObject_GetIter(obj));
+  if (!iterator) return std::nullopt;
+  while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
+    std::optional<T> value = extract(item.get());
+    if (!value) return std::nullopt;
+    values.push_back(std::move(*value));
+  }
+  if (PyErr_Occurred()) return std::nullopt;
+  return values;
+}
 
 }  // namespace dadeduzevov::py

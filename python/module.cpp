@@ -2,6 +2,7 @@
 // decides what the module holds and in which order it is added.
 #include <Python.h>
 
+#include "python/classes/pipeline_classes.h"
 #include "python/classes/result_classes.h"
 #include "python/functions/table.h"
 #include "python/guard.h"
@@ -27,6 +28,11 @@ constexpr ClassAccessor kClasses[] = {
     &dadeduzevov::py::impact_type,
     &dadeduzevov::py::finding_type,
     &dadeduzevov::py::analysis_result_type,
+    &dadeduzevov::py::transform_node_type,
+    &dadeduzevov::py::pipeline_ir_type,
+    &dadeduzevov::py::analyzer_info_type,
+    &dadeduzevov::py::pipeline_summary_type,
+    &dadeduzevov::py::pipeline_stats_type,
 };
 
 int add_classes(PyObject* module) {

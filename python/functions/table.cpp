@@ -11,6 +11,8 @@
 
 #include "python/args.h"
 #include "python/functions/analysis.h"
+#include "python/functions/chosen.h"
+#include "python/functions/pipeline_stats.h"
 #include "python/guard.h"
 #include "python/ref.h"
 
@@ -26,20 +28,37 @@ struct FunctionSpec {
 
 constexpr Param kCodeProfileRules[] = {{"code"}, {"data_profile", "None"}, {"rules_yaml", "None"}};
 constexpr Param kCodeProfile[] = {{"code"}, {"data_profile", "None"}};
+constexpr Param kCode[] = {{"code"}};
+constexpr Param kChosen[] = {
+    {"code"}, {"analyzer_names"}, {"data_profile", "None"}, {"rules_yaml", "None"}};
+constexpr Param kChosenFormat[] = {{"code"},
+                                   {"analyzer_names"},
+                                   {"report_format", "\"json\""},
+                                   {"data_profile", "None"},
+                                   {"rules_yaml", "None"}};
 
 constexpr FunctionSpec kFunctions[] = {
     {{"analyze", kCodeProfileRules}, &analysis<Road::Beam, Output::Json>},
     {{"analyze_structured", kCodeProfileRules}, &analysis<Road::Beam, Output::Structured>},
+    {{"parse_pipeline", kCode}, &parse_pipeline},
     {{"analyze_flink", kCodeProfile}, &analysis<Road::Flink, Output::Json>},
     {{"analyze_flink_structured", kCodeProfile}, &analysis<Road::Flink, Output::Structured>},
     {{"analyze_spark", kCodeProfileRules}, &analysis<Road::Spark, Output::Json>},
     {{"analyze_spark_structured", kCodeProfileRules}, &analysis<Road::Spark, Output::Structured>},
+    {{"get_available_analyzers", {}}, &get_available_analyzers},
+    {{"analyze_with_analyzers", kChosen}, &analyze_with_analyzers},
     {{"get_json_report", kCodeProfileRules}, &analysis<Road::Beam, Output::JsonReport>},
     {{"get_text_report", kCodeProfileRules}, &analysis<Road::Beam, Output::TextReport>},
+    {{"analyze_and_format", kChosenFormat}, &analyze_and_format},
     {{"get_flink_json_report", kCodeProfile}, &analysis<Road::Flink, Output::JsonReport>},
     {{"get_flink_text_report", kCodeProfile}, &analysis<Road::Flink, Output::TextReport>},
     {{"get_spark_json_report", kCodeProfileRules}, &analysis<Road::Spark, Output::JsonReport>},
     {{"get_spark_text_report", kCodeProfileRules}, &analysis<Road::Spark, Output::TextReport>},
+    {{"get_pipeline_complexity_score", kCode}, &get_pipeline_complexity_score},
+    {{"get_pipeline_summary", kCode}, &get_pipeline_summary},
+    {{"get_node_types_in_pipeline", kCode}, &get_node_types_in_pipeline},
+    {{"validate_pipeline_syntax", kCode}, &validate_pipeline_syntax},
+    {{"get_pipeline_stats", kCode}, &get_pipeline_stats},
 };
 constexpr std::size_t kCount = std::size(kFunctions);
 

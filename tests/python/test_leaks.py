@@ -10,6 +10,7 @@ import pytest
 
 import dadeduzevov
 from test_analysis import BEAM, FLINK, SPARK
+from test_pipeline_stats import FUNCTIONS as GRAPH_FUNCTIONS
 
 SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 
@@ -55,7 +56,74 @@ def calls():
             yield function, (code, None, "cost: [1]"), {}  # bad rules
 
 
-CALLS = list(calls())
+NAMES = ["SynthesisEngine", "CostAnalyzer", "GraphAnalyzer", "Nope"]
+
+
+def graph_and_chosen_calls():
+    """The same for the graph functions and the chosen-analyzer functions."""
+    for name in GRAPH_FUNCTIONS:
+        function = getattr(dadeduzevov, name)
+        yield function, (BEAM,), {}
+        yield function, (), {}
+        yield function, (BEAM, BEAM), {}
+        yield function, (NOT_TEXT,), {}
+        yield function, (SURROGATE,), {}
+        yield function, ("no pipeline",), {}
+    yield dadeduzevov.get_available_analyzers, (), {}
+    yield dadeduzevov.get_available_analyzers, (BEAM,), {}
+    for function in (dadeduzevov.analyze_with_analyzers, dadeduzevov.analyze_and_format):
+        yield function, (BEAM, NAMES), {"data_profile": PROFILE, "rules_yaml": RULES}
+        yield function, (BEAM, tuple(NAMES)), {}
+        yield function, (BEAM,), {}  # missing argument
+        yield function, (BEAM, []), {}  # nothing selected
+        yield function, (BEAM, ["x\t\"\x01"]), {}  # nothing selected, escaped names
+        yield function, (BEAM, "GraphAnalyzer"), {}  # a str
+        yield function, (BEAM, {"GraphAnalyzer"}), {}  # not a sequence
+        yield function, (BEAM, ["GraphAnalyzer", 1]), {}  # an element of the wrong type
+        yield function, (BEAM, ["GraphAnalyzer", "\udc80"]), {}  # an element that cannot be encoded
+        yield function, ("no pipeline", NAMES), {}
+        yield function, (BEAM, NAMES), {"data_profile": "{"}
+        yield function, (BEAM, NAMES), {"rules_yaml": "cost: [1]"}
+    yield dadeduzevov.analyze_and_format, (BEAM, NAMES, "text"), {}
+    yield dadeduzevov.analyze_and_format, (BEAM, NAMES, "xml"), {}
+    yield dadeduzevov.analyze_and_format, (BEAM, NAMES, None), {}
+    testing = sys.modules.get("_dadeduzevov_testing")
+    if testing is not None:  # a run that stops at a failing analyzer, and one that does not
+        def run_stubs(steps, named):
+            return testing.run_chosen(steps, named, [])
+
+        yield run_stubs, ([("A", False), ("B", True), ("C", False)], True), {}
+        yield run_stubs, ([("A", False), ("B", False)], False), {}
+
+
+CALLS = list(calls()) + list(graph_and_chosen_calls())
+
+
+def touch(value):
+    """Read what the getters and methods of a returned object build, so that
+    their objects are counted too."""
+    kind = type(value).__name__
+    if isinstance(value, list):
+        for item in value:
+            touch(item)
+    elif kind == "PyAnalysisResult":
+        for finding in value.findings:
+            finding.severity, finding.affected_nodes, finding.estimated_impact
+        value.metrics
+    elif kind == "PyPipelineIR":
+        touch(value.nodes)
+        value.edges, value.get_node("node_groupbykey"), value.get_node(node_id="none")
+        touch(value.get_source_nodes())
+        touch(value.get_sink_nodes())
+        for bad in ((), (1,), ("\udc80",)):
+            try:
+                value.get_node(*bad)
+            except (TypeError, UnicodeEncodeError):
+                pass
+    elif kind == "PyTransformNode":
+        value.id, value.node_type, value.inputs, value.outputs, value.annotations, value.line_number
+    if kind.startswith("Py"):
+        repr(value)
 
 
 def run(rounds):
@@ -65,12 +133,7 @@ def run(rounds):
                 result = function(*args, **kwargs)
             except (TypeError, ValueError, RuntimeError):
                 continue
-            if isinstance(result, list):
-                # Touch what the getters build, so their objects are counted too.
-                for item in result:
-                    for finding in item.findings:
-                        finding.severity, finding.affected_nodes, finding.estimated_impact
-                    item.metrics
+            touch(result)
 
 
 def growth(measure, rounds):
@@ -108,8 +171,10 @@ def _libc_mallinfo2():
 def watched():
     result_type = type(dadeduzevov.analyze_structured(BEAM)[0])
     severities = [getattr(dadeduzevov.PyRiskSeverity, n) for n in ("INFO", "LOW", "MEDIUM", "HIGH", "CRITICAL")]
-    return [CODE["beam"], CODE["flink"], CODE["spark"], PROFILE, RULES, SURROGATE, NOT_TEXT,
-            result_type, *severities]
+    pipeline_types = [type(dadeduzevov.parse_pipeline(BEAM)), type(dadeduzevov.parse_pipeline(BEAM).nodes[0]),
+                      type(dadeduzevov.get_available_analyzers()[0])]
+    return [CODE["beam"], CODE["flink"], CODE["spark"], PROFILE, RULES, SURROGATE, NOT_TEXT, NAMES,
+            result_type, *severities, *pipeline_types]
 
 
 ROUNDS = 1000

@@ -11,7 +11,8 @@ from hypothesis import HealthCheck, example, given, settings
 from hypothesis import strategies as st
 
 import dadeduzevov
-from dadeduzevov import PyAnalysisResult, PyFinding, PyImpact, PyRiskSeverity
+from dadeduzevov import (PyAnalysisResult, PyAnalyzerInfo, PyFinding, PyImpact, PyPipelineIR,
+                         PyPipelineStats, PyPipelineSummary, PyRiskSeverity, PyTransformNode)
 from test_analysis import BEAM, FLINK, SPARK
 
 # The module's functions with what each returns: compact JSON, objects or a
@@ -29,6 +30,15 @@ FUNCTIONS = {
     "get_flink_text_report": "text",
     "get_spark_json_report": "json",
     "get_spark_text_report": "text",
+    "parse_pipeline": "pipeline",
+    "get_pipeline_summary": "summary",
+    "get_pipeline_stats": "stats",
+    "get_node_types_in_pipeline": "node types",
+    "get_pipeline_complexity_score": "float",
+    "validate_pipeline_syntax": "bool",
+    "get_available_analyzers": "analyzers",
+    "analyze_with_analyzers": "structured",
+    "analyze_and_format": "report",
 }
 
 FUZZ = settings(
@@ -100,7 +110,15 @@ objects = st.one_of(
     st.dictionaries(any_text, st.integers(), max_size=2), st.sets(st.integers(), max_size=2),
 )
 
-KEYWORDS = ["code", "data_profile", "rules_yaml", "bogus", "Code", "code\udc80"]
+KEYWORDS = ["code", "data_profile", "rules_yaml", "analyzer_names", "report_format", "bogus", "Code",
+            "code\udc80"]
+BEAM_NAMES = ["GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer", "StateAnalyzer",
+              "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer",
+              "SynthesisEngine", "FlinkStateAnalyzer"]
+analyzer_name = st.one_of(st.sampled_from(BEAM_NAMES), any_text)
+analyzer_names = st.one_of(st.lists(analyzer_name, max_size=5), st.lists(analyzer_name, max_size=5).map(tuple),
+                           st.lists(st.one_of(analyzer_name, objects), max_size=3))
+report_format = st.sampled_from(["json", "text", "xml", "JSON", "", "\udc80"])
 
 
 def mostly(common, rare):
@@ -116,6 +134,8 @@ def parameter_values(name):
         "code": mostly(code_text(road), objects),
         "data_profile": mostly(st.none(), mostly(profile_text, objects)),
         "rules_yaml": mostly(st.none(), mostly(rules_text, objects)),
+        "analyzer_names": mostly(analyzer_names, st.one_of(objects, any_text)),
+        "report_format": mostly(report_format, objects),
     }
 
 
@@ -128,6 +148,8 @@ def call_shapes(draw, name, params):
         positional = [draw(values.get(p, objects)) for p in (params + ["code"] * 2)[:count]]
         names = draw(st.lists(st.sampled_from(KEYWORDS), unique=True, max_size=3))
         return positional, {n: draw(values.get(n, objects)) for n in names}
+    if not params:
+        return [], {}
     split = draw(st.integers(1, len(params)))
     given_ = draw(st.lists(st.booleans(), min_size=len(params), max_size=len(params)))
     positional = [draw(values[p]) for p in params[:split]]
@@ -144,6 +166,50 @@ def text_problem(value):
     except UnicodeEncodeError:
         return UnicodeEncodeError
     return None
+
+
+def names_problem(value):
+    """The exception an `analyzer_names` argument must raise, or None."""
+    if isinstance(value, str) or not isinstance(value, (list, tuple, bytes)):
+        return TypeError  # a str, or no sequence of the kinds drawn here
+    for element in value:
+        problem = text_problem(element)
+        if problem is not None:
+            return problem
+    return None
+
+
+def argument_problem(parameter, arguments):
+    """The exception the argument given for `parameter` must raise, or None."""
+    if parameter not in arguments:
+        return None
+    value = arguments[parameter]
+    if parameter == "analyzer_names":
+        return names_problem(value)
+    if value is None and parameter in ("data_profile", "rules_yaml"):
+        return None
+    return text_problem(value)
+
+
+def read_pipeline_object(value):
+    """Every getter, method and repr of the graph functions' objects."""
+    repr(value)
+    kind = type(value).__name__
+    if kind == "PyPipelineIR":
+        nodes = value.nodes
+        assert len(nodes) == value.node_count() and len(value.edges) == value.edge_count()
+        assert value.edge_count() == max(len(nodes) - 1, 0)
+        for node in nodes:
+            read_pipeline_object(node)
+        assert all(type(a) is str and type(b) is str for a, b in value.edges)
+        if nodes:
+            assert value.get_node(nodes[-1].id).id == nodes[-1].id
+        value.get_source_nodes(), value.get_sink_nodes()
+    elif kind == "PyTransformNode":
+        assert all(type(t) is str for t in (value.id, value.name, value.node_type))
+        value.inputs, value.outputs, value.annotations, value.line_number
+    else:
+        assert kind in ("PyPipelineSummary", "PyPipelineStats", "PyAnalyzerInfo"), kind
 
 
 def read_everything(result):
@@ -181,21 +247,26 @@ def check_call(name, args, kwargs):
         assert kind in (TypeError, ValueError, RuntimeError, UnicodeEncodeError), repr(error)
         if bound is None:
             assert kind is TypeError and not hasattr(error, "__notes__")
-            assert str(error).startswith(name + "() "), str(error)
+            # The interpreter refuses arguments to a function without
+            # parameters itself and names the function with its module.
+            prefix = "dadeduzevov." if not signature.parameters else ""
+            assert str(error).startswith(f"{prefix}{name}() "), str(error)
             return
         for parameter in signature.parameters:
-            given_value = bound.arguments.get(parameter)
-            if parameter == "code" or given_value is not None:
-                problem = text_problem(given_value)
-                if problem is not None:
-                    assert kind is problem, repr(error)
-                    assert error.__notes__ == [f"while processing '{parameter}'"]
-                    return
+            problem = argument_problem(parameter, bound.arguments)
+            if problem is not None:
+                assert kind is problem, repr(error)
+                assert error.__notes__ == [f"while processing '{parameter}'"]
+                return
         assert not hasattr(error, "__notes__")
         if kind is ValueError:
             message = str(error)
             if message.startswith("Invalid data profile JSON: "):
                 assert bound.arguments.get("data_profile") is not None
+            elif message.startswith("No analyzers matched: "):
+                assert "analyzer_names" in bound.arguments
+            elif message.startswith("Unknown format '"):
+                assert bound.arguments.get("report_format") not in ("json", "text")
             else:
                 assert message.startswith("Invalid rules YAML: "), message
                 assert bound.arguments.get("rules_yaml") is not None
@@ -204,10 +275,22 @@ def check_call(name, args, kwargs):
         return
     assert bound is not None, "a call the signature refuses was accepted"
     output = FUNCTIONS[name]
+    if output == "report":
+        output = "text" if bound.arguments.get("report_format") == "text" else "json"
     if output == "json":
         assert isinstance(json.loads(value), list)
     elif output == "text":
         assert isinstance(value, str)
+    elif output in ("pipeline", "summary", "stats"):
+        read_pipeline_object(value)
+    elif output == "node types":
+        assert type(value) is dict and all(type(k) is str and type(v) is int for k, v in value.items())
+    elif output == "float":
+        assert type(value) is float
+    elif output == "bool":
+        assert type(value) is bool
+    elif output == "analyzers":
+        assert [type(v).__name__ for v in value] == ["PyAnalyzerInfo"] * len(value) and value
     else:
         assert type(value) is list
         for result in value:
@@ -289,6 +372,13 @@ CLASS_ATTRIBUTES = {
                 "estimated_impact", "confidence"],
     PyAnalysisResult: ["analyzer_name", "version", "findings", "metrics", "summary", "confidence",
                        "critical_findings", "high_findings", "total_score", "finding_count"],
+    PyTransformNode: ["id", "name", "node_type", "inputs", "outputs", "annotations", "line_number"],
+    PyPipelineIR: ["id", "name", "nodes", "edges", "node_count", "edge_count", "get_node",
+                   "get_source_nodes", "get_sink_nodes"],
+    PyAnalyzerInfo: ["name", "version", "priority"],
+    PyPipelineSummary: ["name", "node_count", "edge_count", "source_count", "sink_count", "complexity"],
+    PyPipelineStats: ["total_nodes", "total_edges", "source_count", "sink_count", "avg_node_inputs",
+                      "avg_node_outputs", "max_depth"],
 }
 DESCRIPTORS = [(cls, name) for cls, names in CLASS_ATTRIBUTES.items() for name in names]
 

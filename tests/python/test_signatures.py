@@ -65,22 +65,32 @@ SIGNATURES = [
 ]
 FUNCTIONS = [name for name, _ in SIGNATURES]
 
-# The whole-set analysis functions must always be there; the others join as
-# they are built, each in its place.
-ANALYSIS_FUNCTIONS = [
+# The functions and classes built so far must always be there; the others join
+# as they are built, each in its place.
+BUILT_FUNCTIONS = [
     "analyze",
     "analyze_structured",
+    "parse_pipeline",
     "analyze_flink",
     "analyze_flink_structured",
     "analyze_spark",
     "analyze_spark_structured",
+    "get_available_analyzers",
+    "analyze_with_analyzers",
     "get_json_report",
     "get_text_report",
+    "analyze_and_format",
     "get_flink_json_report",
     "get_flink_text_report",
     "get_spark_json_report",
     "get_spark_text_report",
+    "get_pipeline_complexity_score",
+    "get_pipeline_summary",
+    "get_node_types_in_pipeline",
+    "validate_pipeline_syntax",
+    "get_pipeline_stats",
 ]
+BUILT_CLASSES = CLASSES[:9]
 
 REGISTERED = [name for name, _ in SIGNATURES if hasattr(dadeduzevov, name)]
 
@@ -93,7 +103,7 @@ def test_namespace_holds_version_then_classes_then_functions_in_order():
     assert own == [n for n in expected_order if n in own]
     if own:
         assert names.index("__version__") < names.index(own[0])
-    for name in ANALYSIS_FUNCTIONS:
+    for name in BUILT_CLASSES + BUILT_FUNCTIONS:
         assert name in own
 
 
@@ -106,6 +116,12 @@ def test_text_signature(name, signature):
     assert function.__module__ == "dadeduzevov"
     for parameter in inspect.signature(function).parameters.values():
         assert parameter.kind is inspect.Parameter.POSITIONAL_OR_KEYWORD
+
+
+def test_get_available_analyzers_takes_no_arguments():
+    with pytest.raises(TypeError):
+        dadeduzevov.get_available_analyzers(1)
+    assert dadeduzevov.get_available_analyzers.__text_signature__ == "()"
 
 
 def test_functions_are_builtins_bound_to_the_module():

@@ -6,12 +6,14 @@
 // as) those of `dadeduzevov`. Never installed.
 #include <Python.h>
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "python/convert.h"
+#include "python/functions/chosen.h"
 #include "python/guard.h"
 
 namespace dadeduzevov::py {
@@ -174,7 +176,67 @@ PyObject* throw_inside_guard(PyObject*, PyObject* kind) noexcept {
   });
 }
 
+// An analyzer that appends its name to a Python list when it runs, then
+// reports an error or an empty result.
+class StubAnalyzer final : public Analyzer {
+ public:
+  StubAnalyzer(std::string name, bool fails, PyObject* ran)
+      : name_(std::move(name)), fails_(fails), ran_(ran) {}
+  std::string_view name() const override { return name_; }
+  std::uint32_t priority() const override { return 0; }
+  Result<AnalysisResult> analyze(const AnalysisContext&) const override {
+    Ref text = Ref::steal(PyUnicode_FromString(name_.c_str()));
+    if (!text || PyList_Append(ran_, text.get()) < 0) {
+      throw std::runtime_error("cannot log the run");
+    }
+    if (fails_) return Error{name_ + " broke"};
+    AnalysisResult result;
+    result.analyzer_name = name_;
+    return result;
+  }
+
+ private:
+  std::string name_;
+  bool fails_;
+  PyObject* ran_;  // borrowed from the call
+};
+
+// run_chosen([(name, fails), ...], named, ran) -> [result analyzer name, ...]
+// Runs stub analyzers through the chosen-analyzer run loop; each appends its
+// name to the list `ran` when it runs.
+PyObject* run_chosen_stubs(PyObject*, PyObject* args) noexcept {
+  return guarded([&]() -> PyObject* {
+    PyObject *steps, *ran;
+    int named = 0;
+    if (!PyArg_ParseTuple(args, "OpO!", &steps, &named, &PyList_Type, &ran)) return nullptr;
+    AnalyzerSet analyzers;
+    Ref iterator = Ref::steal(PyObject_GetIter(steps));
+    if (!iterator) return nullptr;
+    while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
+      PyObject* name;
+      int fails = 0;
+      if (!PyArg_ParseTuple(item.get(), "Op", &name, &fails)) return nullptr;
+      auto text = read_text(name);
+      if (!text) return nullptr;
+      analyzers.push_back(std::make_unique<StubAnalyzer>(std::move(*text), fails != 0, ran));
+    }
+    if (PyErr_Occurred()) return nullptr;
+    Ref names = Ref::steal(PyList_New(0));
+    if (!names) return nullptr;
+    const AnalysisContext context{PipelineIR::create("stub"), std::nullopt};
+    const bool ok = run_chosen(context, std::move(analyzers),
+                               named ? FailureText::Named : FailureText::Bare,
+                               [&](AnalysisResult&& result) {
+                                 Ref name = Ref::steal(
+                                     PyUnicode_FromString(result.analyzer_name.c_str()));
+                                 return name && PyList_Append(names.get(), name.get()) == 0;
+                               });
+    return ok ? names.release() : nullptr;
+  });
+}
+
 PyMethodDef kFunctions[] = {
+    {"run_chosen", &run_chosen_stubs, METH_VARARGS, nullptr},
     {"make_result", &make_result, METH_VARARGS, nullptr},
     {"round_trip", &round_trip, METH_O, nullptr},
     {"finding_types", &finding_types, METH_O, nullptr},

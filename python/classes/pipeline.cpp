@@ -1,0 +1,198 @@
+// PyTransformNode and PyPipelineIR: a parsed pipeline, read-only. Every read
+// of `nodes` or of a node query hands out new node objects, so nothing a
+// caller does to them reaches the pipeline. Node ids repeat in Beam graphs:
+// `get_node` takes the first node that bears the id.
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/ir/transform_type.h"
+#include "python/args.h"
+#include "python/classes/pipeline_classes.h"
+#include "python/classes/record_type.h"
+
+namespace dadeduzevov::py {
+namespace {
+
+// Both overloads share this body; for an rvalue node each member is an
+// xvalue, so its texts and lists are moved rather than copied.
+template <class Node>
+TransformNodeValue convert_node(Node&& node) {
+  return TransformNodeValue{
+      .id = std::forward<Node>(node).id,
+      .name = std::forward<Node>(node).name,
+      .node_type = debug_text(node.node_type),
+      .inputs = std::forward<Node>(node).inputs,
+      .outputs = std::forward<Node>(node).outputs,
+      .annotations = std::forward<Node>(node).annotations,
+      .line_number = node.line_number,
+  };
+}
+
+// --- PyTransformNode ---------------------------------------------------------
+
+PyObject* node_repr(PyObject* self) noexcept {
+  return guarded([&] {
+    const TransformNodeValue& node = value_of<TransformNodeValue>(self);
+    return to_python(fmt::format("TransformNode(id='{}', name='{}', type='{}')", node.id, node.name,
+                                 node.node_type))
+        .release();
+  });
+}
+
+using NodeValue = TransformNodeValue;
+
+PyGetSetDef kNodeGetters[] = {
+    {"id", &get<NodeValue, &NodeValue::id>, nullptr, nullptr, nullptr},
+    {"name", &get<NodeValue, &NodeValue::name>, nullptr, nullptr, nullptr},
+    {"node_type", &get<NodeValue, &NodeValue::node_type>, nullptr, nullptr, nullptr},
+    {"inputs", &get<NodeValue, &NodeValue::inputs>, nullptr, nullptr, nullptr},
+    {"outputs", &get<NodeValue, &NodeValue::outputs>, nullptr, nullptr, nullptr},
+    {"annotations", &get<NodeValue, &NodeValue::annotations>, nullptr, nullptr, nullptr},
+    {"line_number", &get<NodeValue, &NodeValue::line_number>, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot kNodeSlots[] = {
+    {Py_tp_dealloc, dealloc_slot<TransformNodeValue>()},
+    {Py_tp_repr, reinterpret_cast<void*>(&node_repr)},
+    {Py_tp_getset, kNodeGetters},
+    {0, nullptr},
+};
+
+PyType_Spec kNodeSpec = record_spec<TransformNodeValue>("dadeduzevov.PyTransformNode", kNodeSlots);
+
+// --- PyPipelineIR ------------------------------------------------------------
+
+const PipelineValue& pipeline_of(PyObject* self) noexcept { return value_of<PipelineValue>(self); }
+
+// A new list of new node objects for the nodes whose type text holds `word`.
+// The debug text is tested, not the variant: a ParDo named WriteSinkFn counts
+// as a sink here.
+PyObject* nodes_whose_type_holds(PyObject* self, std::string_view word) noexcept {
+  return guarded([&]() -> PyObject* {
+    Ref list = Ref::steal(PyList_New(0));
+    if (!list) return nullptr;
+    for (const TransformNodeValue& node : pipeline_of(self).nodes) {
+      if (node.node_type.find(word) == std::string::npos) continue;
+      Ref item = to_python(node);
+      if (!item || PyList_Append(list.get(), item.get()) < 0) return nullptr;
+    }
+    return list.release();
+  });
+}
+
+PyObject* get_source_nodes(PyObject* self, PyObject*) noexcept {
+  return nodes_whose_type_holds(self, "Source");
+}
+
+PyObject* get_sink_nodes(PyObject* self, PyObject*) noexcept {
+  return nodes_whose_type_holds(self, "Sink");
+}
+
+PyObject* node_count(PyObject* self, PyObject*) noexcept {
+  return guarded([&] {
+    return to_python(static_cast<std::uint64_t>(pipeline_of(self).nodes.size())).release();
+  });
+}
+
+PyObject* edge_count(PyObject* self, PyObject*) noexcept {
+  return guarded([&] {
+    return to_python(static_cast<std::uint64_t>(pipeline_of(self).edges.size())).release();
+  });
+}
+
+constexpr Param kNodeIdParam[] = {{"node_id"}};
+constexpr Signature kGetNodeSignature{"PyPipelineIR.get_node", kNodeIdParam};
+
+PyObject* get_node(PyObject* self, PyObject* const* stack, Py_ssize_t nargs,
+                   PyObject* kwnames) noexcept {
+  return guarded([&]() -> PyObject* {
+    Arguments args(kGetNodeSignature);
+    if (!match_fastcall(args, stack, nargs, kwnames)) return nullptr;
+    const auto node_id = args.text(0);
+    if (!node_id) return nullptr;
+    for (const TransformNodeValue& node : pipeline_of(self).nodes) {
+      if (node.id == *node_id) return to_python(node).release();
+    }
+    return Ref::borrow(Py_None).release();
+  });
+}
+
+PyObject* pipeline_repr(PyObject* self) noexcept {
+  return guarded([&] {
+    const PipelineValue& pipeline = pipeline_of(self);
+    return to_python(fmt::format("PipelineIR(name='{}', nodes={}, edges={})", pipeline.name,
+                                 pipeline.nodes.size(), pipeline.edges.size()))
+        .release();
+  });
+}
+
+PyGetSetDef kPipelineGetters[] = {
+    {"id", &get<PipelineValue, &PipelineValue::id>, nullptr, nullptr, nullptr},
+    {"name", &get<PipelineValue, &PipelineValue::name>, nullptr, nullptr, nullptr},
+    {"nodes", &get<PipelineValue, &PipelineValue::nodes>, nullptr, nullptr, nullptr},
+    {"edges", &get<PipelineValue, &PipelineValue::edges>, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef kPipelineMethods[] = {
+    {"node_count", &node_count, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("node_count")},
+    {"edge_count", &edge_count, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("edge_count")},
+    // The interpreter calls through the type that the flags name; the detour
+    // through void(*)() keeps -Wcast-function-type quiet about it.
+    {"get_node", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&get_node)),
+     METH_FASTCALL | METH_KEYWORDS, "get_node($self, node_id)\n--\n\n"},
+    {"get_source_nodes", &get_source_nodes, METH_NOARGS,
+     DADEDUZEVOV_SELF_SIGNATURE("get_source_nodes")},
+    {"get_sink_nodes", &get_sink_nodes, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("get_sink_nodes")},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyType_Slot kPipelineSlots[] = {
+    {Py_tp_dealloc, dealloc_slot<PipelineValue>()},
+    {Py_tp_repr, reinterpret_cast<void*>(&pipeline_repr)},
+    {Py_tp_getset, kPipelineGetters},
+    {Py_tp_methods, kPipelineMethods},
+    {0, nullptr},
+};
+
+PyType_Spec kPipelineSpec = record_spec<PipelineValue>("dadeduzevov.PyPipelineIR", kPipelineSlots);
+
+}  // namespace
+
+PyTypeObject* transform_node_type() noexcept { return lazy_type<kNodeSpec>(); }
+PyTypeObject* pipeline_ir_type() noexcept { return lazy_type<kPipelineSpec>(); }
+
+TransformNodeValue convert_transform_node(const TransformNode& node) { return convert_node(node); }
+TransformNodeValue convert_transform_node(TransformNode&& node) {
+  return convert_node(std::move(node));
+}
+
+PipelineValue convert_pipeline(PipelineIR&& pipeline) {
+  PipelineValue value;
+  value.id = std::move(pipeline.id);
+  value.name = std::move(pipeline.name);
+  value.nodes.reserve(pipeline.nodes.size());
+  for (TransformNode& node : pipeline.nodes) {
+    value.nodes.push_back(convert_transform_node(std::move(node)));
+  }
+  value.edges.reserve(pipeline.edges.size());
+  for (Edge& edge : pipeline.edges) {
+    value.edges.push_back(EdgeValue{.from = std::move(edge.from), .to = std::move(edge.to)});
+  }
+  return value;
+}
+
+Ref to_python(const TransformNodeValue& node) { return make_record(transform_node_type(), node); }
+
+Ref to_python(const EdgeValue& edge) {
+  Ref from = to_python(edge.from);
+  if (!from) return {};
+  Ref to = to_python(edge.to);
+  if (!to) return {};
+  return Ref::steal(PyTuple_Pack(2, from.get(), to.get()));
+}
+
+}  // namespace dadeduzevov::py
