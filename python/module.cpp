@@ -3,6 +3,7 @@
 #include <Python.h>
 
 #include "python/classes/result_classes.h"
+#include "python/classes/result_records.h"
 #include "python/functions/table.h"
 #include "python/guard.h"
 
@@ -27,6 +28,13 @@ constexpr ClassAccessor kClasses[] = {
     &dadeduzevov::py::impact_type,
     &dadeduzevov::py::finding_type,
     &dadeduzevov::py::analysis_result_type,
+    &dadeduzevov::py::severity_summary_type,
+    &dadeduzevov::py::result_comparison_type,
+    &dadeduzevov::py::analyzer_ranking_type,
+    &dadeduzevov::py::finding_recommendation_type,
+    &dadeduzevov::py::analyzer_performance_type,
+    &dadeduzevov::py::prioritized_finding_type,
+    &dadeduzevov::py::result_snapshot_type,
 };
 
 int add_classes(PyObject* module) {
