@@ -1,14 +1,17 @@
-"""Every analysis function, called many times on its success and error paths,
+"""Every analysis function and result utility, called many times on its success and error paths,
 leaves the reference counts of the objects it touched, the interpreter's
 allocated blocks and the process's resident memory where they were."""
 import ctypes
 import gc
+import importlib.util
+import inspect
 import os
 import sys
 
 import pytest
 
 import dadeduzevov
+from result_lists import analysed, finding, result
 from test_analysis import BEAM, FLINK, SPARK
 
 SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
@@ -55,22 +58,86 @@ def calls():
             yield function, (code, None, "cost: [1]"), {}  # bad rules
 
 
-CALLS = list(calls())
+def literal_results():
+    """Findings no pipeline gives (no recommendation, a NaN confidence), when
+    the test-only extension is there to build them."""
+    if importlib.util.find_spec("_dadeduzevov_testing") is None:
+        return []
+    return [result("CostAnalyzer", [finding("C", "CRITICAL", confidence=float("nan")),
+                                    finding("L", "LOW", description="fusion", impact=(1.0, None, None))]),
+            result("Empty")]
+
+
+REAL = analysed(25) + analysed(2)
+RESULTS = REAL + literal_results()
+BAD_RESULTS = ["abc", [NOT_TEXT], {1, 2}, 5, [REAL[0], "abc"]]
+UTILITIES = ["get_severity_summary", "deduplicate_findings", "rank_analyzers_by_impact",
+             "calculate_risk_score", "get_fix_recommendations", "get_analyzer_performance",
+             "calculate_quality_score", "prioritize_findings", "create_result_snapshot"]
+
+
+def utility_calls():
+    """The result utilities over their success and error paths."""
+    d = dadeduzevov
+    for name in UTILITIES:
+        function = getattr(d, name)
+        yield function, (RESULTS,), {}
+        yield function, ([],), {}
+        yield function, (), {"results": REAL}
+        yield function, (RESULTS, 1), {}  # too many
+        yield function, (), {}  # missing
+        yield from ((function, (bad,), {}) for bad in BAD_RESULTS)
+    filtered = d.filter_findings_by_severity(RESULTS, 3)
+    merged = d.merge_results([RESULTS, filtered])
+    for lists in (RESULTS, filtered, merged):
+        yield d.filter_findings_by_severity, (lists, 2), {}
+        yield d.compare_results, (lists, REAL), {}
+        yield d.search_findings, (lists, "FUSION"), {}
+        yield d.merge_results, ([lists, merged, ()],), {}
+        yield d.prioritize_findings, (lists,), {}
+    for bad in (-1, 2**32, 2**64, 1.5, None):
+        yield d.filter_findings_by_severity, (RESULTS, bad), {}
+    for bad in (3, SURROGATE):
+        yield d.search_findings, (RESULTS, bad), {}
+    for bad in BAD_RESULTS:
+        yield d.filter_findings_by_severity, (bad, 1), {}
+        yield d.compare_results, (REAL, bad), {}
+        yield d.search_findings, (bad, ""), {}
+        yield d.merge_results, ([bad],), {}
+        yield d.merge_results, (bad,), {}
+    yield d.compare_results, (REAL,), {"old_results": REAL}  # multiple values
+    yield d.merge_results, ([],), {"bogus": 1}
+
+
+CALLS = list(calls()) + list(utility_calls())
+
+
+def touch(value):
+    """Reads what the getters build, so that their objects are counted too."""
+    if isinstance(value, list):
+        for item in value:
+            touch(item)
+    elif isinstance(value, dadeduzevov.PyAnalysisResult):
+        for finding_ in value.findings:
+            touch(finding_)
+        value.metrics
+    elif isinstance(value, dadeduzevov.PyFinding):
+        value.severity, value.affected_nodes, value.estimated_impact
+    elif not isinstance(value, (str, float)):
+        repr(value)
+        for name, attribute in vars(type(value)).items():
+            if inspect.isgetsetdescriptor(attribute):
+                getattr(value, name)
 
 
 def run(rounds):
     for _ in range(rounds):
         for function, args, kwargs in CALLS:
             try:
-                result = function(*args, **kwargs)
-            except (TypeError, ValueError, RuntimeError):
+                value = function(*args, **kwargs)
+            except (TypeError, ValueError, RuntimeError, OverflowError):
                 continue
-            if isinstance(result, list):
-                # Touch what the getters build, so their objects are counted too.
-                for item in result:
-                    for finding in item.findings:
-                        finding.severity, finding.affected_nodes, finding.estimated_impact
-                    item.metrics
+            touch(value)
 
 
 def growth(measure, rounds):
@@ -109,7 +176,8 @@ def watched():
     result_type = type(dadeduzevov.analyze_structured(BEAM)[0])
     severities = [getattr(dadeduzevov.PyRiskSeverity, n) for n in ("INFO", "LOW", "MEDIUM", "HIGH", "CRITICAL")]
     return [CODE["beam"], CODE["flink"], CODE["spark"], PROFILE, RULES, SURROGATE, NOT_TEXT,
-            result_type, *severities]
+            result_type, *severities, RESULTS, *RESULTS,
+            *(bad for bad in BAD_RESULTS if not isinstance(bad, int))]  # small ints are shared
 
 
 ROUNDS = 1000

@@ -2,6 +2,7 @@
 surrogates, NUL, huge lines, deep brackets), objects of every kind and any
 shape of call. Only the documented exceptions may come out, each where the
 argument rules say it must, and whatever comes back is readable in full."""
+import importlib.util
 import inspect
 import json
 import math
@@ -12,10 +13,12 @@ from hypothesis import strategies as st
 
 import dadeduzevov
 from dadeduzevov import PyAnalysisResult, PyFinding, PyImpact, PyRiskSeverity
+from result_lists import SEVERITY, analysed, finding, result
 from test_analysis import BEAM, FLINK, SPARK
 
-# The module's functions with what each returns: compact JSON, objects or a
-# report. A new function joins here when it is registered.
+# The module's functions with what each returns: compact JSON, result
+# objects, a report, findings, records or a float. A new function joins here
+# when it is registered.
 FUNCTIONS = {
     "analyze": "json",
     "analyze_structured": "structured",
@@ -29,6 +32,19 @@ FUNCTIONS = {
     "get_flink_text_report": "text",
     "get_spark_json_report": "json",
     "get_spark_text_report": "text",
+    "filter_findings_by_severity": "structured",
+    "get_severity_summary": "record",
+    "deduplicate_findings": "structured",
+    "compare_results": "record",
+    "rank_analyzers_by_impact": "records",
+    "search_findings": "findings",
+    "merge_results": "structured",
+    "calculate_risk_score": "float",
+    "get_fix_recommendations": "records",
+    "get_analyzer_performance": "records",
+    "calculate_quality_score": "float",
+    "prioritize_findings": "records",
+    "create_result_snapshot": "record",
 }
 
 FUZZ = settings(
@@ -100,7 +116,28 @@ objects = st.one_of(
     st.dictionaries(any_text, st.integers(), max_size=2), st.sets(st.integers(), max_size=2),
 )
 
-KEYWORDS = ["code", "data_profile", "rules_yaml", "bogus", "Code", "code\udc80"]
+KEYWORDS = ["code", "data_profile", "rules_yaml", "bogus", "Code", "code\udc80", "results",
+            "min_severity", "query", "result_sets", "old_results"]
+
+# Result lists: from real analyses, and with any texts, severities and
+# confidences when the test-only extension is there to build them.
+REAL_RESULTS = analysed(25) + analysed(2) + dadeduzevov.analyze_structured(BEAM)
+valid_text = st.text(st.characters(exclude_categories=("Cs",)), max_size=20)
+literal_finding = st.builds(
+    finding, st.sampled_from(["A", "B", "GRAPH_CYCLE"]) | valid_text, st.sampled_from(list(SEVERITY)),
+    title=valid_text, description=valid_text, recommendation=st.none() | valid_text,
+    confidence=st.floats(width=32),
+)
+literal_result = st.builds(
+    lambda name, findings: result(name, findings),
+    st.sampled_from(["GraphAnalyzer", "CostAnalyzer", "B", "a"]) | valid_text,
+    st.lists(literal_finding, max_size=5),
+)
+if importlib.util.find_spec("_dadeduzevov_testing") is None:
+    any_result = st.sampled_from(REAL_RESULTS)
+else:
+    any_result = st.sampled_from(REAL_RESULTS) | literal_result
+result_list = st.lists(any_result, max_size=5) | st.lists(any_result, max_size=5).map(tuple)
 
 
 def mostly(common, rare):
@@ -116,6 +153,12 @@ def parameter_values(name):
         "code": mostly(code_text(road), objects),
         "data_profile": mostly(st.none(), mostly(profile_text, objects)),
         "rules_yaml": mostly(st.none(), mostly(rules_text, objects)),
+        "results": mostly(result_list, objects),
+        "old_results": mostly(result_list, objects),
+        "new_results": mostly(result_list, objects),
+        "result_sets": mostly(st.lists(mostly(result_list, objects), max_size=3), objects),
+        "min_severity": mostly(st.integers(-1, 7), st.one_of(st.integers(), objects)),
+        "query": mostly(st.sampled_from(["", "fusion", "A", "Σ"]) | any_text, objects),
     }
 
 
@@ -146,6 +189,64 @@ def text_problem(value):
     return None
 
 
+def results_problem(value):
+    """The exception a `results` parameter must raise for `value`, or None."""
+    if isinstance(value, str) or not isinstance(value, (list, tuple, bytes)):
+        return TypeError
+    if not all(isinstance(item, PyAnalysisResult) for item in value):
+        return TypeError
+    return None
+
+
+def result_sets_problem(value):
+    if isinstance(value, str) or not isinstance(value, (list, tuple, bytes)):
+        return TypeError
+    return next((p for p in map(results_problem, value) if p is not None), None)
+
+
+def severity_problem(value):
+    if not isinstance(value, int):
+        return TypeError
+    return None if 0 <= value < 2**32 else OverflowError
+
+
+def optional_text_problem(value):
+    return None if value is None else text_problem(value)
+
+
+PROBLEMS = {
+    "code": text_problem,
+    "query": text_problem,
+    "data_profile": optional_text_problem,
+    "rules_yaml": optional_text_problem,
+    "results": results_problem,
+    "old_results": results_problem,
+    "new_results": results_problem,
+    "result_sets": result_sets_problem,
+    "min_severity": severity_problem,
+}
+
+
+def read_finding(finding_):
+    assert type(finding_).__name__ == "PyFinding"
+    repr(finding_)
+    assert type(finding_.severity).__name__ == "PyRiskSeverity"
+    finding_.id, finding_.title, finding_.description, finding_.recommendation, finding_.confidence
+    assert all(type(n) is str for n in finding_.affected_nodes)
+    impact = finding_.estimated_impact
+    if impact is not None:
+        repr(impact)
+
+
+def read_record(record):
+    """The repr and every attribute of a record."""
+    assert type(record).__module__ == "dadeduzevov"
+    assert str(record) == repr(record)
+    for name, attribute in vars(type(record)).items():
+        if inspect.isgetsetdescriptor(attribute):
+            assert type(getattr(record, name)) in (int, float, str)
+
+
 def read_everything(result):
     """Every getter, method and repr of a result and what it holds."""
     # By name: objects of the test-only extension belong to its own classes.
@@ -156,15 +257,8 @@ def read_everything(result):
     assert result.finding_count() == len(result.findings)
     assert result.total_score() == sum(f.severity.score() for f in result.findings)
     result.high_findings(), result.critical_findings(), result.version, result.confidence
-    for finding in result.findings:
-        assert type(finding).__name__ == "PyFinding"
-        repr(finding)
-        assert type(finding.severity).__name__ == "PyRiskSeverity"
-        finding.id, finding.title, finding.description, finding.recommendation, finding.confidence
-        assert all(type(n) is str for n in finding.affected_nodes)
-        impact = finding.estimated_impact
-        if impact is not None:
-            repr(impact)
+    for finding_ in result.findings:
+        read_finding(finding_)
 
 
 def check_call(name, args, kwargs):
@@ -178,19 +272,18 @@ def check_call(name, args, kwargs):
         value = function(*args, **kwargs)
     except BaseException as error:  # noqa: B036 -- anything else is the failure under test
         kind = type(error)
-        assert kind in (TypeError, ValueError, RuntimeError, UnicodeEncodeError), repr(error)
+        assert kind in (TypeError, ValueError, RuntimeError, UnicodeEncodeError, OverflowError), \
+            repr(error)
         if bound is None:
             assert kind is TypeError and not hasattr(error, "__notes__")
             assert str(error).startswith(name + "() "), str(error)
             return
         for parameter in signature.parameters:
-            given_value = bound.arguments.get(parameter)
-            if parameter == "code" or given_value is not None:
-                problem = text_problem(given_value)
-                if problem is not None:
-                    assert kind is problem, repr(error)
-                    assert error.__notes__ == [f"while processing '{parameter}'"]
-                    return
+            problem = PROBLEMS[parameter](bound.arguments.get(parameter))
+            if problem is not None:
+                assert kind is problem, repr(error)
+                assert error.__notes__ == [f"while processing '{parameter}'"]
+                return
         assert not hasattr(error, "__notes__")
         if kind is ValueError:
             message = str(error)
@@ -208,10 +301,15 @@ def check_call(name, args, kwargs):
         assert isinstance(json.loads(value), list)
     elif output == "text":
         assert isinstance(value, str)
+    elif output == "float":
+        assert type(value) is float
+    elif output == "record":
+        read_record(value)
     else:
         assert type(value) is list
-        for result in value:
-            read_everything(result)
+        read = {"structured": read_everything, "findings": read_finding, "records": read_record}[output]
+        for item in value:
+            read(item)
 
 
 @pytest.mark.parametrize("name", sorted(FUNCTIONS))
@@ -289,6 +387,18 @@ CLASS_ATTRIBUTES = {
                 "estimated_impact", "confidence"],
     PyAnalysisResult: ["analyzer_name", "version", "findings", "metrics", "summary", "confidence",
                        "critical_findings", "high_findings", "total_score", "finding_count"],
+    dadeduzevov.PySeveritySummary: ["critical_count", "high_count", "medium_count", "low_count",
+                                    "info_count"],
+    dadeduzevov.PyResultComparison: ["findings_added", "findings_removed", "findings_unchanged",
+                                     "severity_changed"],
+    dadeduzevov.PyAnalyzerRanking: ["analyzer_name", "finding_count", "avg_confidence"],
+    dadeduzevov.PyFindingRecommendation: ["finding_id", "recommendation", "priority",
+                                          "estimated_effort_hours"],
+    dadeduzevov.PyAnalyzerPerformance: ["analyzer_name", "finding_count", "avg_confidence",
+                                        "total_impact_score"],
+    dadeduzevov.PyPrioritizedFinding: ["finding_id", "priority_score", "recommendation"],
+    dadeduzevov.PyResultSnapshot: ["timestamp_unix", "total_findings", "critical_count",
+                                   "analyzer_count", "overall_risk_score"],
 }
 DESCRIPTORS = [(cls, name) for cls, names in CLASS_ATTRIBUTES.items() for name in names]
 

@@ -65,9 +65,9 @@ SIGNATURES = [
 ]
 FUNCTIONS = [name for name, _ in SIGNATURES]
 
-# The whole-set analysis functions must always be there; the others join as
-# they are built, each in its place.
-ANALYSIS_FUNCTIONS = [
+# The whole-set analysis functions and the result utilities must always be
+# there; the others join as they are built, each in its place.
+BUILT_FUNCTIONS = [
     "analyze",
     "analyze_structured",
     "analyze_flink",
@@ -80,6 +80,32 @@ ANALYSIS_FUNCTIONS = [
     "get_flink_text_report",
     "get_spark_json_report",
     "get_spark_text_report",
+    "filter_findings_by_severity",
+    "get_severity_summary",
+    "deduplicate_findings",
+    "compare_results",
+    "rank_analyzers_by_impact",
+    "search_findings",
+    "merge_results",
+    "calculate_risk_score",
+    "get_fix_recommendations",
+    "get_analyzer_performance",
+    "calculate_quality_score",
+    "prioritize_findings",
+    "create_result_snapshot",
+]
+BUILT_CLASSES = [
+    "PyRiskSeverity",
+    "PyImpact",
+    "PyFinding",
+    "PyAnalysisResult",
+    "PySeveritySummary",
+    "PyResultComparison",
+    "PyAnalyzerRanking",
+    "PyFindingRecommendation",
+    "PyAnalyzerPerformance",
+    "PyPrioritizedFinding",
+    "PyResultSnapshot",
 ]
 
 REGISTERED = [name for name, _ in SIGNATURES if hasattr(dadeduzevov, name)]
@@ -93,7 +119,7 @@ def test_namespace_holds_version_then_classes_then_functions_in_order():
     assert own == [n for n in expected_order if n in own]
     if own:
         assert names.index("__version__") < names.index(own[0])
-    for name in ANALYSIS_FUNCTIONS:
+    for name in BUILT_CLASSES + BUILT_FUNCTIONS:
         assert name in own
 
 
