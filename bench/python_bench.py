@@ -1,14 +1,15 @@
 """Python-level benchmark of the analysis functions, measured through the
 module as users call it (argument matching, conversions and all).
 
-    python3 bench/python_bench.py [--lines 1000000] [--seconds 2]
+    python3 bench/python_bench.py [--lines 1000000] [--seconds 2] [--findings 100000]
 
 Prints calls per second of `analyze` on a 50-line Beam pipeline and on each
 Beam example in examples/, then the throughput of `analyze`, `analyze_flink`
 and `analyze_spark` on generated input of --lines lines, then the time
 `parse_pipeline` takes to build its object, and a read of its `nodes` its node
 objects, per node at a quarter, half and all of --lines (equal figures per
-node mean time linear in the node count). The generated text
+node mean time linear in the node count), then the time of
+`prioritize_findings` and `merge_results` on --findings findings. The generated text
 mixes transforms with ordinary code, blank lines and comments, and names its
 transforms mostly distinctly (a counter in each name), so the graph grows
 with the input. It measures; it passes or fails nothing.
@@ -107,11 +108,33 @@ def best_time(function, code, repeats):
     return best
 
 
+def result_utilities(findings, repeats):
+    """Times the result utilities on `findings` findings from real analyses:
+    two findings per result of a 25-step chain (depth and fusion), gathered
+    into one result by merge_results itself."""
+    chain = "import apache_beam as beam\nwith beam.Pipeline() as p:\n" + "".join(
+        f"    s{i} = {'p' if i == 0 else f's{i - 1}'} | 'S{i}' >> beam.ParDo(F{i}())\n" for i in range(25))
+    (one,) = dadeduzevov.analyze_structured(chain)
+    per_result = len(one.findings)
+    count = max(1, findings // per_result)
+    gathered = dadeduzevov.merge_results([[one] * count])
+    lists = [[one] * 100 for _ in range(max(1, count // 100))]
+    print(f"\nresult utilities on {count * per_result} findings (best of {repeats})")
+    cases = [
+        ("prioritize_findings", dadeduzevov.prioritize_findings, gathered),
+        ("merge_results", dadeduzevov.merge_results, lists),
+    ]
+    for name, function, argument in cases:
+        seconds = best_time(function, argument, repeats)
+        print(f"  {name:20} {seconds * 1000:9.1f} ms  {count * per_result / seconds / 1e6:6.2f} M findings/s")
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--lines", type=int, default=1_000_000)
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--findings", type=int, default=100_000)
     options = parser.parse_args(argv[1:])
 
     print(f"dadeduzevov {dadeduzevov.__version__}, Python {sys.version.split()[0]}")
@@ -152,6 +175,7 @@ def main(argv):
             f"  {lines:8} lines {nodes:8} nodes  parse_pipeline {parse * 1000:8.1f} ms"
             f" {parse / nodes * 1e9:6.0f} ns/node  .nodes {read * 1000:8.1f} ms {read / nodes * 1e9:6.0f} ns/node"
         )
+    result_utilities(options.findings, options.repeats)
     return 0
 
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "python/convert.h"
 #include "python/ref.h"
 
 namespace dadeduzevov::py {
@@ -232,6 +233,39 @@ Converted<std::optional<std::string_view>> Arguments::optional_text(std::size_t 
     return std::nullopt;
   }
   return std::optional<std::string_view>(*text);
+}
+
+namespace {
+
+// A converter's value, or nullopt after naming parameter i in the note of
+// the error it raised.
+template <class T>
+Converted<T> noted(const Arguments& args, std::size_t i, std::optional<T> value) {
+  if (!value) args.note_failure(i);
+  return value;
+}
+
+}  // namespace
+
+Converted<std::vector<AnalysisResult>> Arguments::results(std::size_t i) const {
+  return noted(*this, i, extract_results(values_[i]));
+}
+
+Converted<std::vector<std::vector<AnalysisResult>>> Arguments::result_sets(std::size_t i) const {
+  return noted(*this, i, extract_result_sets(values_[i]));
+}
+
+Converted<std::uint32_t> Arguments::uint32(std::size_t i) const {
+  auto read = [&]() -> std::optional<std::uint32_t> {
+    const long long value = PyLong_AsLongLong(values_[i]);
+    if (value == -1 && PyErr_Occurred()) return std::nullopt;
+    if (value < 0 || value > static_cast<long long>(UINT32_MAX)) {
+      PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+      return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+  };
+  return noted(*this, i, read());
 }
 
 }  // namespace dadeduzevov::py

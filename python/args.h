@@ -18,10 +18,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/analyzer/result.h"
 
 namespace dadeduzevov::py {
 
@@ -72,6 +76,19 @@ class Arguments {
   // failure (error set); the inner one is empty when the value is None or
   // was not given.
   Converted<std::optional<std::string_view>> optional_text(std::size_t i) const;
+
+  // Required `results` parameter: any sequence of PyAnalysisResult (a str
+  // refused), deep-copied in iteration order; see extract_results.
+  Converted<std::vector<AnalysisResult>> results(std::size_t i) const;
+
+  // Required sequence of `results` sequences, each converted as above.
+  Converted<std::vector<std::vector<AnalysisResult>>> result_sets(std::size_t i) const;
+
+  // Required int read as a signed 64-bit integer, then narrowed: a value
+  // outside 0..4294967295 raises OverflowError "out of range integral type
+  // conversion attempted"; the interpreter's own errors (TypeError for a
+  // non-integer, OverflowError beyond 64 bits) pass through.
+  Converted<std::uint32_t> uint32(std::size_t i) const;
 
   // Adds the note naming parameter i to the exception in flight. For
   // converters that live elsewhere (result lists, numbers).

@@ -25,8 +25,9 @@
 namespace dadeduzevov::py {
 
 // A new PyFinding holding a copy of `finding`. Its finding type is not carried
-// into Python.
+// into Python. The rvalue form moves instead of copying.
 Ref convert_finding(const Finding& finding);
+Ref convert_finding(Finding&& finding);
 
 // A new PyAnalysisResult holding a copy of `result`, its findings converted
 // as by convert_finding, in order. The rvalue form moves instead of copying.
@@ -36,14 +37,18 @@ Ref convert_analysis_result(AnalysisResult&& result);
 // A new list of new PyAnalysisResult objects, in the order given.
 Ref convert_analysis_results(std::vector<AnalysisResult> results);
 
+// A new list of new PyFinding objects, in the order given.
+Ref convert_findings(std::vector<Finding> findings);
+
 // A deep copy of the record inside a PyAnalysisResult; nullopt with TypeError
 // "'{}' object is not an instance of 'PyAnalysisResult'" for anything else.
 std::optional<AnalysisResult> extract_analysis_result(PyObject* obj);
 
 // Reads a `results` argument: any sequence of PyAnalysisResult, taken in
 // iteration order and deep-copied. A str is refused ("Can't extract `str` to
-// `Vec`"), as is anything without the sequence protocol and any element that
-// is not a PyAnalysisResult. The error carries no argument note: the caller,
+// `Vec`"), as is any element that is not a PyAnalysisResult and anything that
+// neither supports the sequence protocol nor is registered as a
+// collections.abc.Sequence. The error carries no argument note: the caller,
 // which knows the parameter's name, adds it.
 std::optional<std::vector<AnalysisResult>> extract_results(PyObject* obj);
 
@@ -53,8 +58,13 @@ std::optional<std::vector<AnalysisResult>> extract_results(PyObject* obj);
 // raises the interpreter's UnicodeEncodeError. No argument note, as above.
 std::optional<std::vector<std::string>> extract_texts(PyObject* obj);
 
+// Reads a sequence of `results` sequences (a str refused at either level),
+// each converted as by extract_results.
+std::optional<std::vector<std::vector<AnalysisResult>>> extract_result_sets(PyObject* obj);
+
 // True if `obj` may be read as a list argument: anything with the sequence
-// protocol but a str. Otherwise false with the TypeError set.
+// protocol, or registered as a collections.abc.Sequence, but a str.
+// Otherwise false with the TypeError set.
 bool check_list_argument(PyObject* obj);
 
 // The elements of a list argument, each read by `extract` (which returns

@@ -4,6 +4,7 @@
 
 #include "python/classes/pipeline_classes.h"
 #include "python/classes/result_classes.h"
+#include "python/classes/result_records.h"
 #include "python/functions/table.h"
 #include "python/guard.h"
 
@@ -33,6 +34,13 @@ constexpr ClassAccessor kClasses[] = {
     &dadeduzevov::py::analyzer_info_type,
     &dadeduzevov::py::pipeline_summary_type,
     &dadeduzevov::py::pipeline_stats_type,
+    &dadeduzevov::py::severity_summary_type,
+    &dadeduzevov::py::result_comparison_type,
+    &dadeduzevov::py::analyzer_ranking_type,
+    &dadeduzevov::py::finding_recommendation_type,
+    &dadeduzevov::py::analyzer_performance_type,
+    &dadeduzevov::py::prioritized_finding_type,
+    &dadeduzevov::py::result_snapshot_type,
 };
 
 int add_classes(PyObject* module) {

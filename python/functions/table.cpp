@@ -13,6 +13,8 @@
 #include "python/functions/analysis.h"
 #include "python/functions/chosen.h"
 #include "python/functions/pipeline_stats.h"
+#include "python/functions/result_sets.h"
+#include "python/functions/scoring.h"
 #include "python/guard.h"
 #include "python/ref.h"
 
@@ -36,6 +38,11 @@ constexpr Param kChosenFormat[] = {{"code"},
                                    {"report_format", "\"json\""},
                                    {"data_profile", "None"},
                                    {"rules_yaml", "None"}};
+constexpr Param kResults[] = {{"results"}};
+constexpr Param kResultsMinSeverity[] = {{"results"}, {"min_severity"}};
+constexpr Param kOldNewResults[] = {{"old_results"}, {"new_results"}};
+constexpr Param kResultsQuery[] = {{"results"}, {"query"}};
+constexpr Param kResultSets[] = {{"result_sets"}};
 
 constexpr FunctionSpec kFunctions[] = {
     {{"analyze", kCodeProfileRules}, &analysis<Road::Beam, Output::Json>},
@@ -56,9 +63,22 @@ constexpr FunctionSpec kFunctions[] = {
     {{"get_spark_text_report", kCodeProfileRules}, &analysis<Road::Spark, Output::TextReport>},
     {{"get_pipeline_complexity_score", kCode}, &get_pipeline_complexity_score},
     {{"get_pipeline_summary", kCode}, &get_pipeline_summary},
+    {{"filter_findings_by_severity", kResultsMinSeverity}, &filter_findings_by_severity},
     {{"get_node_types_in_pipeline", kCode}, &get_node_types_in_pipeline},
     {{"validate_pipeline_syntax", kCode}, &validate_pipeline_syntax},
     {{"get_pipeline_stats", kCode}, &get_pipeline_stats},
+    {{"get_severity_summary", kResults}, &get_severity_summary},
+    {{"deduplicate_findings", kResults}, &deduplicate_findings},
+    {{"compare_results", kOldNewResults}, &compare_results},
+    {{"rank_analyzers_by_impact", kResults}, &rank_analyzers_by_impact},
+    {{"search_findings", kResultsQuery}, &search_findings},
+    {{"merge_results", kResultSets}, &merge_results},
+    {{"calculate_risk_score", kResults}, &calculate_risk_score},
+    {{"get_fix_recommendations", kResults}, &get_fix_recommendations},
+    {{"get_analyzer_performance", kResults}, &get_analyzer_performance},
+    {{"calculate_quality_score", kResults}, &calculate_quality_score},
+    {{"prioritize_findings", kResults}, &prioritize_findings},
+    {{"create_result_snapshot", kResults}, &create_result_snapshot},
 };
 constexpr std::size_t kCount = std::size(kFunctions);
 

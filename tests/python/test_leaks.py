@@ -1,14 +1,17 @@
-"""Every analysis function, called many times on its success and error paths,
+"""Every analysis function and result utility, called many times on its success and error paths,
 leaves the reference counts of the objects it touched, the interpreter's
 allocated blocks and the process's resident memory where they were."""
 import ctypes
 import gc
+import importlib.util
+import inspect
 import os
 import sys
 
 import pytest
 
 import dadeduzevov
+from result_lists import analysed, finding, result
 from test_analysis import BEAM, FLINK, SPARK
 from test_pipeline_stats import FUNCTIONS as GRAPH_FUNCTIONS
 
@@ -96,21 +99,74 @@ def graph_and_chosen_calls():
         yield run_stubs, ([("A", False), ("B", False)], False), {}
 
 
-CALLS = list(calls()) + list(graph_and_chosen_calls())
+
+
+def literal_results():
+    """Findings no pipeline gives (no recommendation, a NaN confidence), when
+    the test-only extension is there to build them."""
+    if importlib.util.find_spec("_dadeduzevov_testing") is None:
+        return []
+    return [result("CostAnalyzer", [finding("C", "CRITICAL", confidence=float("nan")),
+                                    finding("L", "LOW", description="fusion", impact=(1.0, None, None))]),
+            result("Empty")]
+
+
+REAL = analysed(25) + analysed(2)
+RESULTS = REAL + literal_results()
+BAD_RESULTS = ["abc", [NOT_TEXT], {1, 2}, 5, [REAL[0], "abc"]]
+UTILITIES = ["get_severity_summary", "deduplicate_findings", "rank_analyzers_by_impact",
+             "calculate_risk_score", "get_fix_recommendations", "get_analyzer_performance",
+             "calculate_quality_score", "prioritize_findings", "create_result_snapshot"]
+
+
+def utility_calls():
+    """The result utilities over their success and error paths."""
+    d = dadeduzevov
+    for name in UTILITIES:
+        function = getattr(d, name)
+        yield function, (RESULTS,), {}
+        yield function, ([],), {}
+        yield function, (), {"results": REAL}
+        yield function, (RESULTS, 1), {}  # too many
+        yield function, (), {}  # missing
+        yield from ((function, (bad,), {}) for bad in BAD_RESULTS)
+    filtered = d.filter_findings_by_severity(RESULTS, 3)
+    merged = d.merge_results([RESULTS, filtered])
+    for lists in (RESULTS, filtered, merged):
+        yield d.filter_findings_by_severity, (lists, 2), {}
+        yield d.compare_results, (lists, REAL), {}
+        yield d.search_findings, (lists, "FUSION"), {}
+        yield d.merge_results, ([lists, merged, ()],), {}
+        yield d.prioritize_findings, (lists,), {}
+    for bad in (-1, 2**32, 2**64, 1.5, None):
+        yield d.filter_findings_by_severity, (RESULTS, bad), {}
+    for bad in (3, SURROGATE):
+        yield d.search_findings, (RESULTS, bad), {}
+    for bad in BAD_RESULTS:
+        yield d.filter_findings_by_severity, (bad, 1), {}
+        yield d.compare_results, (REAL, bad), {}
+        yield d.search_findings, (bad, ""), {}
+        yield d.merge_results, ([bad],), {}
+        yield d.merge_results, (bad,), {}
+    yield d.compare_results, (REAL,), {"old_results": REAL}  # multiple values
+    yield d.merge_results, ([],), {"bogus": 1}
+
+
+CALLS = list(calls()) + list(graph_and_chosen_calls()) + list(utility_calls())
 
 
 def touch(value):
-    """Read what the getters and methods of a returned object build, so that
-    their objects are counted too."""
-    kind = type(value).__name__
+    """Reads what the getters build, so that their objects are counted too."""
     if isinstance(value, list):
         for item in value:
             touch(item)
-    elif kind == "PyAnalysisResult":
-        for finding in value.findings:
-            finding.severity, finding.affected_nodes, finding.estimated_impact
+    elif isinstance(value, dadeduzevov.PyAnalysisResult):
+        for finding_ in value.findings:
+            touch(finding_)
         value.metrics
-    elif kind == "PyPipelineIR":
+    elif isinstance(value, dadeduzevov.PyFinding):
+        value.severity, value.affected_nodes, value.estimated_impact
+    elif isinstance(value, dadeduzevov.PyPipelineIR):
         touch(value.nodes)
         value.edges, value.get_node("node_groupbykey"), value.get_node(node_id="none")
         touch(value.get_source_nodes())
@@ -120,20 +176,22 @@ def touch(value):
                 value.get_node(*bad)
             except (TypeError, UnicodeEncodeError):
                 pass
-    elif kind == "PyTransformNode":
-        value.id, value.node_type, value.inputs, value.outputs, value.annotations, value.line_number
-    if kind.startswith("Py"):
         repr(value)
+    elif not isinstance(value, (str, float, bool, dict)):
+        repr(value)
+        for name, attribute in vars(type(value)).items():
+            if inspect.isgetsetdescriptor(attribute):
+                getattr(value, name)
 
 
 def run(rounds):
     for _ in range(rounds):
         for function, args, kwargs in CALLS:
             try:
-                result = function(*args, **kwargs)
-            except (TypeError, ValueError, RuntimeError):
+                value = function(*args, **kwargs)
+            except (TypeError, ValueError, RuntimeError, OverflowError):
                 continue
-            touch(result)
+            touch(value)
 
 
 def growth(measure, rounds):
@@ -174,7 +232,8 @@ def watched():
     pipeline_types = [type(dadeduzevov.parse_pipeline(BEAM)), type(dadeduzevov.parse_pipeline(BEAM).nodes[0]),
                       type(dadeduzevov.get_available_analyzers()[0])]
     return [CODE["beam"], CODE["flink"], CODE["spark"], PROFILE, RULES, SURROGATE, NOT_TEXT, NAMES,
-            result_type, *severities, *pipeline_types]
+            result_type, *severities, *pipeline_types, RESULTS, *RESULTS,
+            *(bad for bad in BAD_RESULTS if not isinstance(bad, int))]  # small ints are shared
 
 
 ROUNDS = 1000

@@ -43,7 +43,10 @@ def test_a_second_module_object_shares_the_classes_and_members():
     assert again is not dadeduzevov
     assert list(vars(again)) == list(vars(dadeduzevov))
     for name in ("PyRiskSeverity", "PyImpact", "PyFinding", "PyAnalysisResult", "PyTransformNode",
-                 "PyPipelineIR", "PyAnalyzerInfo", "PyPipelineSummary", "PyPipelineStats"):
+                 "PyPipelineIR", "PyAnalyzerInfo", "PyPipelineSummary", "PyPipelineStats",
+                 "PySeveritySummary", "PyResultComparison", "PyAnalyzerRanking",
+                 "PyFindingRecommendation", "PyAnalyzerPerformance", "PyPrioritizedFinding",
+                 "PyResultSnapshot"):
         assert getattr(again, name) is getattr(dadeduzevov, name)
     assert again.PyRiskSeverity.HIGH is dadeduzevov.PyRiskSeverity.HIGH
     assert again.analyze.__self__ is again

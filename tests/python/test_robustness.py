@@ -2,6 +2,7 @@
 surrogates, NUL, huge lines, deep brackets), objects of every kind and any
 shape of call. Only the documented exceptions may come out, each where the
 argument rules say it must, and whatever comes back is readable in full."""
+import importlib.util
 import inspect
 import json
 import math
@@ -13,10 +14,12 @@ from hypothesis import strategies as st
 import dadeduzevov
 from dadeduzevov import (PyAnalysisResult, PyAnalyzerInfo, PyFinding, PyImpact, PyPipelineIR,
                          PyPipelineStats, PyPipelineSummary, PyRiskSeverity, PyTransformNode)
+from result_lists import SEVERITY, analysed, finding, result
 from test_analysis import BEAM, FLINK, SPARK
 
-# The module's functions with what each returns: compact JSON, objects or a
-# report. A new function joins here when it is registered.
+# The module's functions with what each returns: compact JSON, result
+# objects, a report, findings, records or a float. A new function joins here
+# when it is registered.
 FUNCTIONS = {
     "analyze": "json",
     "analyze_structured": "structured",
@@ -39,6 +42,19 @@ FUNCTIONS = {
     "get_available_analyzers": "analyzers",
     "analyze_with_analyzers": "structured",
     "analyze_and_format": "report",
+    "filter_findings_by_severity": "structured",
+    "get_severity_summary": "record",
+    "deduplicate_findings": "structured",
+    "compare_results": "record",
+    "rank_analyzers_by_impact": "records",
+    "search_findings": "findings",
+    "merge_results": "structured",
+    "calculate_risk_score": "float",
+    "get_fix_recommendations": "records",
+    "get_analyzer_performance": "records",
+    "calculate_quality_score": "float",
+    "prioritize_findings": "records",
+    "create_result_snapshot": "record",
 }
 
 FUZZ = settings(
@@ -111,7 +127,7 @@ objects = st.one_of(
 )
 
 KEYWORDS = ["code", "data_profile", "rules_yaml", "analyzer_names", "report_format", "bogus", "Code",
-            "code\udc80"]
+            "code\udc80", "results", "min_severity", "query", "result_sets", "old_results"]
 BEAM_NAMES = ["GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer", "StateAnalyzer",
               "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer",
               "SynthesisEngine", "FlinkStateAnalyzer"]
@@ -119,6 +135,25 @@ analyzer_name = st.one_of(st.sampled_from(BEAM_NAMES), any_text)
 analyzer_names = st.one_of(st.lists(analyzer_name, max_size=5), st.lists(analyzer_name, max_size=5).map(tuple),
                            st.lists(st.one_of(analyzer_name, objects), max_size=3))
 report_format = st.sampled_from(["json", "text", "xml", "JSON", "", "\udc80"])
+# Result lists: from real analyses, and with any texts, severities and
+# confidences when the test-only extension is there to build them.
+REAL_RESULTS = analysed(25) + analysed(2) + dadeduzevov.analyze_structured(BEAM)
+valid_text = st.text(st.characters(exclude_categories=("Cs",)), max_size=20)
+literal_finding = st.builds(
+    finding, st.sampled_from(["A", "B", "GRAPH_CYCLE"]) | valid_text, st.sampled_from(list(SEVERITY)),
+    title=valid_text, description=valid_text, recommendation=st.none() | valid_text,
+    confidence=st.floats(width=32),
+)
+literal_result = st.builds(
+    lambda name, findings: result(name, findings),
+    st.sampled_from(["GraphAnalyzer", "CostAnalyzer", "B", "a"]) | valid_text,
+    st.lists(literal_finding, max_size=5),
+)
+if importlib.util.find_spec("_dadeduzevov_testing") is None:
+    any_result = st.sampled_from(REAL_RESULTS)
+else:
+    any_result = st.sampled_from(REAL_RESULTS) | literal_result
+result_list = st.lists(any_result, max_size=5) | st.lists(any_result, max_size=5).map(tuple)
 
 
 def mostly(common, rare):
@@ -136,6 +171,12 @@ def parameter_values(name):
         "rules_yaml": mostly(st.none(), mostly(rules_text, objects)),
         "analyzer_names": mostly(analyzer_names, st.one_of(objects, any_text)),
         "report_format": mostly(report_format, objects),
+        "results": mostly(result_list, objects),
+        "old_results": mostly(result_list, objects),
+        "new_results": mostly(result_list, objects),
+        "result_sets": mostly(st.lists(mostly(result_list, objects), max_size=3), objects),
+        "min_severity": mostly(st.integers(-1, 7), st.one_of(st.integers(), objects)),
+        "query": mostly(st.sampled_from(["", "fusion", "A", "Σ"]) | any_text, objects),
     }
 
 
@@ -179,18 +220,6 @@ def names_problem(value):
     return None
 
 
-def argument_problem(parameter, arguments):
-    """The exception the argument given for `parameter` must raise, or None."""
-    if parameter not in arguments:
-        return None
-    value = arguments[parameter]
-    if parameter == "analyzer_names":
-        return names_problem(value)
-    if value is None and parameter in ("data_profile", "rules_yaml"):
-        return None
-    return text_problem(value)
-
-
 def read_pipeline_object(value):
     """Every getter, method and repr of the graph functions' objects."""
     repr(value)
@@ -212,6 +241,73 @@ def read_pipeline_object(value):
         assert kind in ("PyPipelineSummary", "PyPipelineStats", "PyAnalyzerInfo"), kind
 
 
+def results_problem(value):
+    """The exception a `results` parameter must raise for `value`, or None."""
+    if isinstance(value, str) or not isinstance(value, (list, tuple, bytes)):
+        return TypeError
+    if not all(isinstance(item, PyAnalysisResult) for item in value):
+        return TypeError
+    return None
+
+
+def result_sets_problem(value):
+    if isinstance(value, str) or not isinstance(value, (list, tuple, bytes)):
+        return TypeError
+    return next((p for p in map(results_problem, value) if p is not None), None)
+
+
+def severity_problem(value):
+    if not isinstance(value, int):
+        return TypeError
+    return None if 0 <= value < 2**32 else OverflowError
+
+
+def optional_text_problem(value):
+    return None if value is None else text_problem(value)
+
+
+PROBLEMS = {
+    "code": text_problem,
+    "query": text_problem,
+    "data_profile": optional_text_problem,
+    "rules_yaml": optional_text_problem,
+    "results": results_problem,
+    "old_results": results_problem,
+    "new_results": results_problem,
+    "result_sets": result_sets_problem,
+    "min_severity": severity_problem,
+    "analyzer_names": names_problem,
+    "report_format": text_problem,
+}
+
+
+def argument_problem(parameter, arguments):
+    """The exception the argument given for `parameter` must raise, or None."""
+    if parameter not in arguments:
+        return None  # its default
+    return PROBLEMS[parameter](arguments[parameter])
+
+
+def read_finding(finding_):
+    assert type(finding_).__name__ == "PyFinding"
+    repr(finding_)
+    assert type(finding_.severity).__name__ == "PyRiskSeverity"
+    finding_.id, finding_.title, finding_.description, finding_.recommendation, finding_.confidence
+    assert all(type(n) is str for n in finding_.affected_nodes)
+    impact = finding_.estimated_impact
+    if impact is not None:
+        repr(impact)
+
+
+def read_record(record):
+    """The repr and every attribute of a record."""
+    assert type(record).__module__ == "dadeduzevov"
+    assert str(record) == repr(record)
+    for name, attribute in vars(type(record)).items():
+        if inspect.isgetsetdescriptor(attribute):
+            assert type(getattr(record, name)) in (int, float, str)
+
+
 def read_everything(result):
     """Every getter, method and repr of a result and what it holds."""
     # By name: objects of the test-only extension belong to its own classes.
@@ -222,15 +318,8 @@ def read_everything(result):
     assert result.finding_count() == len(result.findings)
     assert result.total_score() == sum(f.severity.score() for f in result.findings)
     result.high_findings(), result.critical_findings(), result.version, result.confidence
-    for finding in result.findings:
-        assert type(finding).__name__ == "PyFinding"
-        repr(finding)
-        assert type(finding.severity).__name__ == "PyRiskSeverity"
-        finding.id, finding.title, finding.description, finding.recommendation, finding.confidence
-        assert all(type(n) is str for n in finding.affected_nodes)
-        impact = finding.estimated_impact
-        if impact is not None:
-            repr(impact)
+    for finding_ in result.findings:
+        read_finding(finding_)
 
 
 def check_call(name, args, kwargs):
@@ -244,7 +333,8 @@ def check_call(name, args, kwargs):
         value = function(*args, **kwargs)
     except BaseException as error:  # noqa: B036 -- anything else is the failure under test
         kind = type(error)
-        assert kind in (TypeError, ValueError, RuntimeError, UnicodeEncodeError), repr(error)
+        assert kind in (TypeError, ValueError, RuntimeError, UnicodeEncodeError, OverflowError), \
+            repr(error)
         if bound is None:
             assert kind is TypeError and not hasattr(error, "__notes__")
             # The interpreter refuses arguments to a function without
@@ -291,10 +381,13 @@ def check_call(name, args, kwargs):
         assert type(value) is bool
     elif output == "analyzers":
         assert [type(v).__name__ for v in value] == ["PyAnalyzerInfo"] * len(value) and value
+    elif output == "record":
+        read_record(value)
     else:
         assert type(value) is list
-        for result in value:
-            read_everything(result)
+        read = {"structured": read_everything, "findings": read_finding, "records": read_record}[output]
+        for item in value:
+            read(item)
 
 
 @pytest.mark.parametrize("name", sorted(FUNCTIONS))
@@ -379,6 +472,18 @@ CLASS_ATTRIBUTES = {
     PyPipelineSummary: ["name", "node_count", "edge_count", "source_count", "sink_count", "complexity"],
     PyPipelineStats: ["total_nodes", "total_edges", "source_count", "sink_count", "avg_node_inputs",
                       "avg_node_outputs", "max_depth"],
+    dadeduzevov.PySeveritySummary: ["critical_count", "high_count", "medium_count", "low_count",
+                                    "info_count"],
+    dadeduzevov.PyResultComparison: ["findings_added", "findings_removed", "findings_unchanged",
+                                     "severity_changed"],
+    dadeduzevov.PyAnalyzerRanking: ["analyzer_name", "finding_count", "avg_confidence"],
+    dadeduzevov.PyFindingRecommendation: ["finding_id", "recommendation", "priority",
+                                          "estimated_effort_hours"],
+    dadeduzevov.PyAnalyzerPerformance: ["analyzer_name", "finding_count", "avg_confidence",
+                                        "total_impact_score"],
+    dadeduzevov.PyPrioritizedFinding: ["finding_id", "priority_score", "recommendation"],
+    dadeduzevov.PyResultSnapshot: ["timestamp_unix", "total_findings", "critical_count",
+                                   "analyzer_count", "overall_risk_score"],
 }
 DESCRIPTORS = [(cls, name) for cls, names in CLASS_ATTRIBUTES.items() for name in names]
 

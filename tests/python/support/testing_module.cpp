@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "python/classes/record_type.h"
 #include "python/convert.h"
 #include "python/functions/chosen.h"
 #include "python/guard.h"
@@ -158,6 +159,38 @@ PyObject* finding_types(PyObject*, PyObject* result) noexcept {
   });
 }
 
+// True when `cls` is the PyAnalysisResult class of the module under test:
+// built from the same code as ours, so its instances share our layout.
+bool is_module_result_class(PyObject* cls) {
+  if (!PyType_Check(cls)) return false;
+  Ref module = Ref::steal(PyObject_GetAttrString(cls, "__module__"));
+  Ref name = Ref::steal(PyObject_GetAttrString(cls, "__name__"));
+  Ref size = Ref::steal(PyObject_GetAttrString(cls, "__basicsize__"));
+  if (!module || !name || !size) return false;
+  return PyUnicode_Check(module.get()) && PyUnicode_Check(name.get()) &&
+         PyUnicode_CompareWithASCIIString(module.get(), "dadeduzevov") == 0 &&
+         PyUnicode_CompareWithASCIIString(name.get(), "PyAnalysisResult") == 0 &&
+         PyLong_AsSsize_t(size.get()) == static_cast<Py_ssize_t>(sizeof(Record<AnalysisResult>));
+}
+
+// adopt(cls, result) -> a copy of `result` (one of our PyAnalysisResult
+// objects) as an instance of `cls`, the module's own PyAnalysisResult class,
+// so that findings no pipeline produces reach the module's functions.
+PyObject* adopt(PyObject*, PyObject* args) noexcept {
+  return guarded([&]() -> PyObject* {
+    PyObject *cls, *result;
+    if (!PyArg_ParseTuple(args, "OO", &cls, &result)) return nullptr;
+    if (!is_module_result_class(cls)) {
+      PyErr_Clear();
+      PyErr_SetString(PyExc_TypeError, "adopt() needs dadeduzevov.PyAnalysisResult");
+      return nullptr;
+    }
+    auto value = extract_analysis_result(result);
+    if (!value) return nullptr;
+    return make_record(reinterpret_cast<PyTypeObject*>(cls), std::move(*value)).release();
+  });
+}
+
 // throw_inside_guard(kind) lets a C++ exception escape inside guarded(), as a
 // broken invariant would: "logic" a std::logic_error, "alloc" a failed
 // allocation, "pending" a std::logic_error while a Python error is already
@@ -240,6 +273,7 @@ PyMethodDef kFunctions[] = {
     {"make_result", &make_result, METH_VARARGS, nullptr},
     {"round_trip", &round_trip, METH_O, nullptr},
     {"finding_types", &finding_types, METH_O, nullptr},
+    {"adopt", &adopt, METH_VARARGS, nullptr},
     {"throw_inside_guard", &throw_inside_guard, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
