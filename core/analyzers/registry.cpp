@@ -4,13 +4,21 @@
 #include <memory>
 
 #include "core/analyzers/graph.h"
+#include "core/analyzers/hotkey.h"
+#include "core/analyzers/shuffle.h"
+#include "core/analyzers/state.h"
+#include "core/analyzers/windowing.h"
 
 namespace dadeduzevov {
 
 // One line per analyzer, in ascending priority; nothing sorts at run time.
-AnalyzerSet create_analyzers(const RulesConfig& /*rules*/) {
+AnalyzerSet create_analyzers(const RulesConfig& rules) {
   AnalyzerSet set;
   set.push_back(std::make_unique<GraphAnalyzer>());
+  set.push_back(std::make_unique<HotKeyAnalyzer>(rules.hotkey));
+  set.push_back(std::make_unique<ShuffleAnalyzer>());
+  set.push_back(std::make_unique<WindowingAnalyzer>());
+  set.push_back(std::make_unique<StateAnalyzer>(rules.state));
   return set;
 }
 

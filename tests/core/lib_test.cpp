@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](std::string_view code) { return analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{}); },
                   "No Apache Beam imports detected in code",
                   "import apache_beam as beam\ngrouped = pairs | beam.GroupByKey()\n",
-                  {"GraphAnalyzer"}},
+                  {"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer", "StateAnalyzer"}},
         EntryCase{"Flink", [](std::string_view code) { return analyze_flink_pipeline(code, std::nullopt); },
                   "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
                   "detected in code",

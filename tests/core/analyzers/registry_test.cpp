@@ -15,7 +15,9 @@ std::vector<std::string> names_of(const AnalyzerSet& set) {
 }
 
 TEST(Registry, BeamSetInRegistryOrder) {
-  EXPECT_EQ(names_of(create_analyzers(RulesConfig{})), (std::vector<std::string>{"GraphAnalyzer"}));
+  EXPECT_EQ(names_of(create_analyzers(RulesConfig{})),
+            (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer",
+                                      "WindowingAnalyzer", "StateAnalyzer"}));
 }
 
 TEST(Registry, EverySetRunsInAscendingPriority) {
@@ -49,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"TrailingBlank", {"GraphAnalyzer "}, {}},
                       SelectionCase{"OtherFrameworkNeverMatches", {"FlinkStateAnalyzer", "SparkJoinAnalyzer"}, {}},
                       SelectionCase{"UnknownNamesIgnored", {"NoSuchAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}},
-                      SelectionCase{"GivenTwiceSelectedOnce", {"GraphAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}}),
+                      SelectionCase{"GivenTwiceSelectedOnce", {"GraphAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}},
+                      SelectionCase{"RegistryOrderNotNameOrder",
+                                    {"StateAnalyzer", "HotKeyAnalyzer", "GraphAnalyzer"},
+                                    {"GraphAnalyzer", "HotKeyAnalyzer", "StateAnalyzer"}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
