@@ -216,5 +216,20 @@ TEST(AnalyzePipeline, EntangledGraphSkipsOnlyTheGraphAnalyzerWithAWarning) {
             "within 67108864 walk steps");
 }
 
+TEST(AnalyzePipeline, TooManyConsecutiveShufflesSkipOnlyTheShuffleAnalyzer) {
+  // 2,000 adjacent GroupByKey lines share one id: each pairs with all of them.
+  std::string code = "import apache_beam as beam\n";
+  for (int i = 0; i < 2'000; ++i) code += "g = x | beam.GroupByKey()\n";
+  const LogCapture log(LogLevel::Warn);
+  const auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
+  ASSERT_TRUE(results.ok());
+  EXPECT_EQ(names_of(results.value()),
+            (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "WindowingAnalyzer", "StateAnalyzer"}));
+  ASSERT_EQ(captured().size(), 1u);
+  EXPECT_EQ(captured()[0].message,
+            "Analyzer ShuffleAnalyzer failed: consecutive shuffle operations would list 8000000 node entries, "
+            "more than the limit of 100000");
+}
+
 }  // namespace
 }  // namespace dadeduzevov
