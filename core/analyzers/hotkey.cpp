@@ -81,6 +81,23 @@ std::optional<std::size_t> measured_cardinality(const std::optional<DataProfile>
   return profile ? profile->key_cardinality : std::nullopt;
 }
 
+std::string_view key_text(const std::optional<std::string>& key_expr) {
+  return key_expr ? std::string_view(*key_expr) : std::string_view("unknown");
+}
+
+// Which row a key falls in, decided before any text is formatted, so that
+// the many keys of no risk cost no finding.
+enum class KeyRisk { MeasuredLow, High, Medium, Low };
+
+KeyRisk classify(const HotKeyRules& rules, std::string_view key, std::optional<std::size_t> c) {
+  // A measured 0 is no measurement of a low cardinality.
+  if (c && *c > 0 && *c < rules.low_cardinality_threshold) return KeyRisk::MeasuredLow;
+  const std::string lowered = to_lower(key);
+  if (any_occurs_in(rules.high_risk_patterns, lowered)) return KeyRisk::High;
+  if (any_occurs_in(rules.medium_risk_patterns, lowered)) return KeyRisk::Medium;
+  return KeyRisk::Low;
+}
+
 // The row with the key as its only placeholder in title and description.
 Finding keyed_finding(const FindingText& text, std::string_view key) {
   Finding f = make_finding(text);
@@ -89,39 +106,46 @@ Finding keyed_finding(const FindingText& text, std::string_view key) {
   return f;
 }
 
+Finding build_finding(const HotKeyRules& rules, KeyRisk risk, std::string_view key,
+                      std::optional<std::size_t> c) {
+  switch (risk) {
+    case KeyRisk::MeasuredLow: {
+      Finding f = make_finding(kLowCardinality);
+      f.title = fmt::format(fmt::runtime(kLowCardinality.title), *c, key);
+      f.description = fmt::format(fmt::runtime(kLowCardinality.description), *c, key);
+      return f;
+    }
+    case KeyRisk::High: {
+      Finding f = keyed_finding(kHighRisk, key);
+      if (c) {
+        f.confidence = kMeasuredConfidence;
+        if (*c >= rules.high_cardinality_downgrade_threshold) {
+          f.severity = kDowngradedSeverity;
+          f.description = fmt::format(fmt::runtime(kDowngradedDescription), key, *c);
+        }
+      }
+      return f;
+    }
+    case KeyRisk::Medium:
+      return keyed_finding(kMediumRisk, key);
+    case KeyRisk::Low:
+      break;
+  }
+  return keyed_finding(kLowRisk, key);
+}
+
 }  // namespace
 
 Finding HotKeyAnalyzer::assess_key_risk(const std::optional<std::string>& key_expr,
                                         const std::optional<DataProfile>& profile) const {
-  const std::string_view key = key_expr ? std::string_view(*key_expr) : std::string_view("unknown");
+  const std::string_view key = key_text(key_expr);
   const std::optional<std::size_t> c = measured_cardinality(profile);
-
-  // A measured 0 is no measurement of a low cardinality.
-  if (c && *c > 0 && *c < rules_.low_cardinality_threshold) {
-    Finding f = make_finding(kLowCardinality);
-    f.title = fmt::format(fmt::runtime(kLowCardinality.title), *c, key);
-    f.description = fmt::format(fmt::runtime(kLowCardinality.description), *c, key);
-    return f;
-  }
-
-  const std::string lowered = to_lower(key);
-  if (any_occurs_in(rules_.high_risk_patterns, lowered)) {
-    Finding f = keyed_finding(kHighRisk, key);
-    if (c) {
-      f.confidence = kMeasuredConfidence;
-      if (*c >= rules_.high_cardinality_downgrade_threshold) {
-        f.severity = kDowngradedSeverity;
-        f.description = fmt::format(fmt::runtime(kDowngradedDescription), key, *c);
-      }
-    }
-    return f;
-  }
-  if (any_occurs_in(rules_.medium_risk_patterns, lowered)) return keyed_finding(kMediumRisk, key);
-  return keyed_finding(kLowRisk, key);
+  return build_finding(rules_, classify(rules_, key, c), key, c);
 }
 
 Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) const {
   AnalysisResult result = make_result(*this);
+  const std::optional<std::size_t> c = measured_cardinality(context.data_profile);
   std::size_t group_by_key = 0;
   std::size_t co_group_by_key = 0;
   for (const TransformNode& node : context.pipeline.nodes) {
@@ -135,11 +159,12 @@ Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) c
     } else {
       continue;
     }
-    Finding f = assess_key_risk(*key, context.data_profile);
-    if (f.severity != RiskSeverity::Info) result.findings.push_back(std::move(f));
+    // Only the Info row is dropped; it is never built.
+    const std::string_view text = key_text(*key);
+    const KeyRisk risk = classify(rules_, text, c);
+    if (risk != KeyRisk::Low) result.findings.push_back(build_finding(rules_, risk, text, c));
   }
 
-  const std::optional<std::size_t> c = measured_cardinality(context.data_profile);
   result.metrics.set("groupbykey_count", static_cast<double>(group_by_key));
   result.metrics.set("cogroupbykey_count", static_cast<double>(co_group_by_key));
   if (c) result.metrics.set("data_profile_key_cardinality", static_cast<double>(*c));
