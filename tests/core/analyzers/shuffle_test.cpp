@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,59 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         {"node_a", "node_c"}}),
     [](const ::testing::TestParamInfo<ConsecutiveCase>& info) { return std::string(info.param.label); });
+
+// The list exactly as first described: every shuffle's downstream nodes by
+// scanning all edges and nodes, then a stable sort counting edges per entry.
+std::vector<std::string> reference_consecutive(const PipelineIR& ir) {
+  const auto shuffle = [](const TransformNode& n) {
+    return std::holds_alternative<transform::GroupByKey>(n.node_type) ||
+           std::holds_alternative<transform::CoGroupByKey>(n.node_type) ||
+           std::holds_alternative<transform::CombinePerKey>(n.node_type);
+  };
+  std::vector<const TransformNode*> list;
+  for (const TransformNode& s : ir.nodes) {
+    if (!shuffle(s)) continue;
+    for (const TransformNode* d : ir.get_downstream_nodes(s.id)) {
+      if (shuffle(*d)) list.insert(list.end(), {&s, d});
+    }
+  }
+  const auto in_degree = [&](const TransformNode* n) {
+    return std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) { return e.to == n->id; });
+  };
+  std::stable_sort(list.begin(), list.end(),
+                   [&](const TransformNode* a, const TransformNode* b) { return in_degree(a) < in_degree(b); });
+  std::vector<std::string> ids;
+  for (const TransformNode* n : list) ids.push_back(n->id);
+  return ids;
+}
+
+TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
+  std::mt19937 rng(7);
+  const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(rng); };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = pick(12);
+    const std::size_t alphabet = 1 + pick(n);
+    std::vector<TransformNode> nodes;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string id = fmt::format("n{}", pick(alphabet - 1));
+      switch (pick(3)) {
+        case 0: nodes.push_back(gbk(id)); break;
+        case 1: nodes.push_back(cogbk(id)); break;
+        case 2: nodes.push_back(combine(id)); break;
+        default: nodes.push_back(pardo(id)); break;
+      }
+    }
+    PipelineIR ir = testing::chained_graph(std::move(nodes));
+    if (pick(1) == 0 && n > 0) {
+      ir.edges.clear();
+      for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {
+        const auto id = [&] { return pick(n) == n ? std::string("ghost") : ir.nodes[pick(n - 1)].id; };
+        ir.edges.push_back({id(), id(), fmt::format("pcol_{}", i)});
+      }
+    }
+    ASSERT_EQ(consecutive_ids(ir), reference_consecutive(ir)) << "round " << round;
+  }
+}
 
 TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
   Result<PipelineIR> ir =
