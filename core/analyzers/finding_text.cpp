@@ -18,4 +18,11 @@ Finding make_finding(const FindingText& text, std::vector<std::string> affected_
   return f;
 }
 
+AnalysisResult make_result(const Analyzer& analyzer) {
+  AnalysisResult result;
+  result.analyzer_name = analyzer.name();
+  result.version = analyzer.version();
+  return result;
+}
+
 }  // namespace dadeduzevov

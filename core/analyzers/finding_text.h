@@ -1,10 +1,12 @@
-// The fixed texts of one kind of finding. Each analyzer declares its findings
-// as constants at the top of its .cpp file, so its output contract reads in
-// one place, and builds every Finding from them here.
+// The fixed texts and figures of one kind of finding. Each analyzer declares
+// its findings as constants at the top of its .cpp file, so that its output
+// contract reads in one place, and builds every Finding from them here. A
+// text holding {} is a template the analyzer formats where the finding is
+// made.
 //
-//   constexpr FindingText kNoSink{.id = "RELIABILITY_NO_SINK", ...};
-//   Finding f = make_finding(kNoSink);
-//   f.title = fmt::format(fmt::runtime(kMany.title), count);  // a title with {}
+//   constexpr FindingText kMissing{.id = "WINDOWING_MISSING", ...};
+//   Finding f = make_finding(kMissing, {node.id});
+//   f.title = fmt::format(fmt::runtime(kMany.title), count);
 #pragma once
 
 #include <optional>
@@ -12,22 +14,26 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analyzer/analyzer.h"
 #include "core/analyzer/result.h"
 
 namespace dadeduzevov {
 
 struct FindingText {
   std::string_view id;
-  RiskSeverity severity;
-  FindingType type;
-  std::string_view title;        // a {} is filled where the finding is made
-  std::string_view description;  // likewise
+  RiskSeverity severity = RiskSeverity::Info;
+  FindingType type = FindingType::PerformanceRisk;
+  std::string_view title;
+  std::string_view description;
   std::optional<std::string_view> recommendation;
   std::optional<Impact> impact;  // an impact computed from the graph is set by the caller
-  float confidence;
+  float confidence = 0.0f;
 };
 
-// A finding carrying the texts as they are, `affected_nodes` as given.
+// The finding with the row's texts as they stand.
 Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes = {});
+
+// An empty result that names the analyzer and its version.
+AnalysisResult make_result(const Analyzer& analyzer);
 
 }  // namespace dadeduzevov

@@ -10,11 +10,15 @@
 #include "core/analyzers/flink_state.h"
 #include "core/analyzers/flink_watermark.h"
 #include "core/analyzers/graph.h"
+#include "core/analyzers/hotkey.h"
 #include "core/analyzers/reliability.h"
+#include "core/analyzers/shuffle.h"
 #include "core/analyzers/spark_join.h"
 #include "core/analyzers/spark_shuffle.h"
 #include "core/analyzers/spark_streaming.h"
+#include "core/analyzers/state.h"
 #include "core/analyzers/synthesis.h"
+#include "core/analyzers/windowing.h"
 
 namespace dadeduzevov {
 
@@ -22,6 +26,10 @@ namespace dadeduzevov {
 AnalyzerSet create_analyzers(const RulesConfig& rules) {
   AnalyzerSet set;
   set.push_back(std::make_unique<GraphAnalyzer>());
+  set.push_back(std::make_unique<HotKeyAnalyzer>(rules.hotkey));
+  set.push_back(std::make_unique<ShuffleAnalyzer>());
+  set.push_back(std::make_unique<WindowingAnalyzer>());
+  set.push_back(std::make_unique<StateAnalyzer>(rules.state));
   set.push_back(std::make_unique<CostAnalyzer>(rules.cost));
   set.push_back(std::make_unique<ReliabilityAnalyzer>());
   set.push_back(std::make_unique<BestPracticesAnalyzer>());

@@ -140,8 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](std::string_view code) { return analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{}); },
                   "No Apache Beam imports detected in code",
                   "import apache_beam as beam\ngrouped = pairs | beam.GroupByKey()\n",
-                  {"GraphAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer",
-                   "DeploymentAnalyzer", "SynthesisEngine"}},
+                  {"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer", "StateAnalyzer",
+                   "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer",
+                   "SynthesisEngine"}},
         EntryCase{"Flink", [](std::string_view code) { return analyze_flink_pipeline(code, std::nullopt); },
                   "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
                   "detected in code",
@@ -220,6 +221,23 @@ TEST(AnalyzePipeline, EntangledGraphSkipsOnlyTheGraphAnalyzerWithAWarning) {
   EXPECT_EQ(captured()[0].message,
             "Analyzer GraphAnalyzer failed: pipeline graph too entangled to measure its depth "
             "within 67108864 walk steps");
+}
+
+TEST(AnalyzePipeline, TooManyConsecutiveShufflesSkipOnlyTheShuffleAnalyzer) {
+  // 2,000 adjacent GroupByKey lines share one id: each pairs with all of them.
+  std::string code = "import apache_beam as beam\n";
+  for (int i = 0; i < 2'000; ++i) code += "g = x | beam.GroupByKey()\n";
+  const LogCapture log(LogLevel::Warn);
+  const auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
+  ASSERT_TRUE(results.ok());
+  EXPECT_EQ(names_of(results.value()),
+            (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "WindowingAnalyzer", "StateAnalyzer",
+                                      "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer",
+                                      "DeploymentAnalyzer", "SynthesisEngine"}));
+  ASSERT_EQ(captured().size(), 1u);
+  EXPECT_EQ(captured()[0].message,
+            "Analyzer ShuffleAnalyzer failed: consecutive shuffle operations would list 8000000 node entries, "
+            "more than the limit of 100000");
 }
 
 }  // namespace

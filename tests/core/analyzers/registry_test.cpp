@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "core/lib.h"
+#include "tests/core/analyzers/findings.h"
+#include "tests/core/ir/graph_builders.h"
 
 namespace dadeduzevov {
 namespace {
@@ -16,8 +21,9 @@ std::vector<std::string> names_of(const AnalyzerSet& set) {
 
 TEST(Registry, BeamSetInRegistryOrder) {
   EXPECT_EQ(names_of(create_analyzers(RulesConfig{})),
-            (std::vector<std::string>{"GraphAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer",
-                                      "DeploymentAnalyzer", "SynthesisEngine"}));
+            (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer",
+                                      "StateAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer",
+                                      "BestPracticesAnalyzer", "DeploymentAnalyzer", "SynthesisEngine"}));
 }
 
 TEST(Registry, CostAnalyzerPricesWithItsRulesSection) {
@@ -54,6 +60,39 @@ TEST(Registry, EverySetRunsInAscendingPriority) {
   }
 }
 
+// Summaries and finding ids of the Beam set built from `rules`, by analyzer.
+std::map<std::string, std::vector<std::string>> run_beam_set(const RulesConfig& rules) {
+  const AnalysisContext context{
+      testing::chained_graph({testing::make_node("node_g", transform::GroupByKey{"zebra_id"}),
+                              testing::make_node("node_p", transform::ParDo{"Fn", true, false, false})}),
+      testing::profile_with_state_size(2.0)};
+  std::map<std::string, std::vector<std::string>> out;
+  for (const AnalysisResult& r : run_analyzers(context, create_analyzers(rules))) {
+    std::vector<std::string>& ids = out[r.analyzer_name];
+    for (const Finding& f : r.findings) ids.push_back(f.id);
+  }
+  return out;
+}
+
+TEST(Registry, RulesSectionsReachTheirAnalyzers) {
+  RulesConfig rules;
+  auto defaults = run_beam_set(rules);
+  EXPECT_EQ(defaults["HotKeyAnalyzer"], std::vector<std::string>{});
+  EXPECT_EQ(defaults["StateAnalyzer"], (std::vector<std::string>{"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK"}));
+
+  rules.hotkey.high_risk_patterns = {"zebra"};
+  rules.state.large_measured_state_size_gb = 1.0;
+  auto changed = run_beam_set(rules);
+  EXPECT_EQ(changed["HotKeyAnalyzer"], std::vector<std::string>{"HOTKEY_HIGH_RISK"});
+  EXPECT_EQ(changed["StateAnalyzer"], (std::vector<std::string>{"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK",
+                                                                "STATE_SIZE_MEASURED_CRITICAL"}));
+
+  // The Spark join section is its own: it does not reach the hot-key analyzer.
+  RulesConfig spark_only;
+  spark_only.spark_join.high_risk_patterns = {"zebra"};
+  EXPECT_EQ(run_beam_set(spark_only)["HotKeyAnalyzer"], std::vector<std::string>{});
+}
+
 struct SelectionCase {
   const char* label;
   std::vector<std::string> names;
@@ -78,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"GivenTwiceSelectedOnce", {"GraphAnalyzer", "GraphAnalyzer"}, {"GraphAnalyzer"}},
                       SelectionCase{"RegistryOrderNotNameOrder", {"SynthesisEngine", "GraphAnalyzer"},
                                     {"GraphAnalyzer", "SynthesisEngine"}},
+                      SelectionCase{"RegistryOrderOfThree",
+                                    {"StateAnalyzer", "HotKeyAnalyzer", "GraphAnalyzer"},
+                                    {"GraphAnalyzer", "HotKeyAnalyzer", "StateAnalyzer"}},
                       SelectionCase{"CostTwice", {"CostAnalyzer", "CostAnalyzer"}, {"CostAnalyzer"}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.label); });
 

@@ -1,0 +1,113 @@
+#include "core/analyzers/windowing.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+#include "core/analyzers/finding_text.h"
+
+namespace dadeduzevov {
+namespace {
+
+// Output contract.
+constexpr FindingText kMissing{
+    .id = "WINDOWING_MISSING",
+    .severity = RiskSeverity::Medium,
+    .type = FindingType::ReliabilityRisk,
+    .title = "Streaming pipeline without windowing",
+    .description = "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing is "
+                   "configured. Without windows, how will results be emitted?",
+    .recommendation = "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
+                      "configure global windowing with a trigger.",
+    .impact = Impact{std::nullopt, std::nullopt, 100.0},
+    .confidence = 0.75f};
+
+constexpr FindingText kNoLateness{
+    .id = "WINDOWING_NO_LATENESS",
+    .severity = RiskSeverity::Medium,
+    .type = FindingType::ReliabilityRisk,
+    .title = "Missing allowed lateness configuration",
+    .description = "Streaming pipelines should configure allowed lateness to handle late-arriving data. "
+                   "Without it, late events are silently discarded.",
+    .recommendation = "Configure allowed lateness based on your SLA. Example: "
+                      ".withAllowedLateness(Duration.standardSeconds(3600))",
+    .impact = Impact{std::nullopt, std::nullopt, 2.0},
+    .confidence = 0.82f};
+
+constexpr std::uint64_t kMaxLatenessSec = 86400;  // one day; longer fires
+// The title takes the allowed lateness in seconds.
+constexpr FindingText kLongLateness{
+    .id = "WINDOWING_LONG_LATENESS",
+    .severity = RiskSeverity::Medium,
+    .type = FindingType::CostRisk,
+    .title = "Very long allowed lateness ({} seconds)",
+    .description = "Long allowed lateness causes state to be retained for days. This increases "
+                   "memory/disk costs significantly.",
+    .recommendation = "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
+                      "correctness against state cost.",
+    .impact = Impact{std::nullopt, 500.0, std::nullopt},
+    .confidence = 0.8f};
+
+constexpr FindingText kGlobalNoTrigger{
+    .id = "WINDOWING_GLOBAL_NO_TRIGGER",
+    .severity = RiskSeverity::High,
+    .type = FindingType::ReliabilityRisk,
+    .title = "Global window without manual trigger",
+    .description = "Global windows with default trigger will never emit in unbounded streams. You must "
+                   "set a trigger.",
+    .recommendation = "Add a trigger: .triggering(Repeatedly(AfterProcessingTime(...))) or AfterPane(...).",
+    .impact = Impact{std::nullopt, std::nullopt, 100.0},
+    .confidence = 0.9f};
+
+// Case-sensitive: a source type written PUBSUB is not a stream.
+bool is_streaming(const PipelineIR& ir) {
+  return std::any_of(ir.nodes.begin(), ir.nodes.end(), [](const TransformNode& node) {
+    const auto* source = std::get_if<transform::Source>(&node.node_type);
+    return source != nullptr && (source->source_type.find("pubsub") != std::string::npos ||
+                                 source->source_type.find("kafka") != std::string::npos);
+  });
+}
+
+}  // namespace
+
+std::vector<const TransformNode*> WindowingAnalyzer::find_windowing_operations(const PipelineIR& ir) {
+  return nodes_of_type<transform::Windowing>(ir);
+}
+
+Result<AnalysisResult> WindowingAnalyzer::analyze(const AnalysisContext& context) const {
+  const PipelineIR& ir = context.pipeline;
+  const bool streaming = is_streaming(ir);
+  const std::vector<const TransformNode*> windows = find_windowing_operations(ir);
+  AnalysisResult result = make_result(*this);
+  result.metrics.set("windowing_operation_count", static_cast<double>(windows.size()));
+  if (!streaming && windows.empty()) {
+    result.summary = "Batch pipeline detected; windowing not applicable";
+    result.confidence = 0.9f;
+    return result;
+  }
+  if (windows.empty()) result.findings.push_back(make_finding(kMissing));
+
+  for (const TransformNode* node : windows) {
+    const auto& window = std::get<transform::Windowing>(node->node_type);
+    if (!window.allowed_lateness_sec) {
+      if (streaming) result.findings.push_back(make_finding(kNoLateness, {node->id}));
+    } else if (*window.allowed_lateness_sec > kMaxLatenessSec) {
+      Finding f = make_finding(kLongLateness, {node->id});
+      f.title = fmt::format(fmt::runtime(kLongLateness.title), *window.allowed_lateness_sec);
+      result.findings.push_back(std::move(f));
+    }
+    if (window.window_type == "global" && !window.trigger) {
+      result.findings.push_back(make_finding(kGlobalNoTrigger, {node->id}));
+    }
+  }
+
+  result.summary = streaming
+                       ? fmt::format("Streaming pipeline with {} windowing operation(s)", windows.size())
+                       : std::string("Batch pipeline detected");
+  result.confidence = 0.85f;
+  return result;
+}
+
+}  // namespace dadeduzevov

@@ -1,0 +1,319 @@
+#include "core/analyzers/shuffle.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/parser/beam.h"
+#include "tests/core/analyzers/findings.h"
+#include "tests/core/ir/graph_builders.h"
+
+namespace dadeduzevov {
+namespace {
+
+using testing::expect_finding;
+using testing::finding_ids;
+using testing::make_node;
+using testing::metric;
+
+TransformNode gbk(std::string id) { return make_node(std::move(id), transform::GroupByKey{}); }
+TransformNode cogbk(std::string id) { return make_node(std::move(id), transform::CoGroupByKey{}); }
+TransformNode combine(std::string id) { return make_node(std::move(id), transform::CombinePerKey{"sum"}); }
+TransformNode read(std::string id) { return make_node(std::move(id), transform::Source{"pubsub"}); }
+TransformNode pardo(std::string id) {
+  return make_node(std::move(id), transform::ParDo{"Fn", false, false, false});
+}
+TransformNode flatten(std::string id) { return make_node(std::move(id), transform::Flatten{}); }
+
+// Nodes with the edges given, not chained.
+PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<std::string, std::string>> edges) {
+  PipelineIR ir = PipelineIR::create("test");
+  ir.nodes = std::move(nodes);
+  for (auto& [from, to] : edges) {
+    ir.edges.push_back({std::move(from), std::move(to), fmt::format("pcol_{}", ir.edges.size())});
+  }
+  return ir;
+}
+
+std::vector<std::string> consecutive_ids(const PipelineIR& ir) {
+  const auto shuffles = ShuffleAnalyzer::find_shuffle_operations(ir);
+  const auto list = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles);
+  EXPECT_TRUE(list.ok());
+  std::vector<std::string> ids;
+  if (list.ok()) {
+    for (const TransformNode* node : list.value()) ids.push_back(node->id);
+  }
+  return ids;
+}
+
+TEST(ShuffleAnalyzer, Identity) {
+  const ShuffleAnalyzer a;
+  EXPECT_EQ(a.name(), "ShuffleAnalyzer");
+  EXPECT_EQ(a.version(), "0.1.0");
+  EXPECT_EQ(a.priority(), 3u);
+}
+
+TEST(ShuffleAnalyzer, NoShuffleOperations) {
+  const AnalysisResult r = testing::run(ShuffleAnalyzer(), testing::chained_graph({read("node_r"), pardo("node_p")}));
+  EXPECT_EQ(r.analyzer_name, "ShuffleAnalyzer");
+  EXPECT_TRUE(r.findings.empty());
+  EXPECT_EQ(r.metrics.size(), 1u);
+  EXPECT_EQ(metric(r, "shuffle_operation_count"), 0.0);
+  EXPECT_EQ(r.summary, "No shuffle operations detected");
+  EXPECT_EQ(r.confidence, 0.95f);
+}
+
+TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
+  // Stage numbers count shuffles only: the GroupByKey at position 4 is stage 1.
+  const AnalysisResult r = testing::run(
+      ShuffleAnalyzer(),
+      testing::chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
+                              make_node("node_g", transform::GroupByKey{"k"}, "Group"),
+                              make_node("node_c", transform::CombinePerKey{"sum"}, "Count"), pardo("node_x"),
+                              make_node("node_j", transform::CoGroupByKey{}, "Join")}));
+  ASSERT_EQ(r.findings.size(), 4u);
+  expect_finding(r.findings[0],
+                 {.id = "SHUFFLE_GROUPBYKEY_1",
+                  .severity = RiskSeverity::Medium,
+                  .finding_type = FindingType::PerformanceRisk,
+                  .title = "Stage 1: GroupByKey shuffle operation",
+                  .description = "Transform 'Group' uses GroupByKey, which triggers a full shuffle. This is "
+                                 "expensive and should be used carefully.",
+                  .affected_nodes = {"node_g"},
+                  .recommendation = "Consider using CombinePerKey instead if you're computing an associative, "
+                                    "commutative operation (sum, count, max, etc.)",
+                  .estimated_impact = Impact{1.8, 300.0, std::nullopt},
+                  .confidence = 0.85f});
+  expect_finding(r.findings[1],
+                 {.id = "SHUFFLE_COMBINEPERKEY_2",
+                  .severity = RiskSeverity::Low,
+                  .finding_type = FindingType::PerformanceRisk,
+                  .title = "Stage 2: CombinePerKey operation (optimized)",
+                  .description = "Transform 'Count' uses CombinePerKey, which is more efficient than "
+                                 "GroupByKey for associative operations.",
+                  .affected_nodes = {"node_c"},
+                  .recommendation = std::nullopt,
+                  .estimated_impact = std::nullopt,
+                  .confidence = 0.9f});
+  expect_finding(r.findings[2],
+                 {.id = "SHUFFLE_COGROUPBYKEY_3",
+                  .severity = RiskSeverity::High,
+                  .finding_type = FindingType::PerformanceRisk,
+                  .title = "Stage 3: CoGroupByKey (join) shuffle operation",
+                  .description = "Transform 'Join' uses CoGroupByKey for a join operation. This requires full "
+                                 "shuffle of both inputs.",
+                  .affected_nodes = {"node_j"},
+                  .recommendation = "Consider pre-aggregating the larger input before the join to reduce "
+                                    "shuffle volume.",
+                  .estimated_impact = Impact{2.5, 800.0, std::nullopt},
+                  .confidence = 0.88f});
+  expect_finding(r.findings[3],
+                 {.id = "SHUFFLE_CONSECUTIVE",
+                  .severity = RiskSeverity::High,
+                  .finding_type = FindingType::CostRisk,
+                  .title = "Multiple consecutive shuffle operations detected (2 stages)",
+                  .description = "Multiple shuffles in sequence dramatically increase cost and latency.",
+                  .affected_nodes = {"node_g", "node_c"},
+                  .recommendation = "Consider reorganizing the pipeline to minimize reshuffles. If possible, "
+                                    "push aggregations before joins.",
+                  .estimated_impact = Impact{3.5, 1200.0, std::nullopt},
+                  .confidence = 0.8f});
+  EXPECT_EQ(r.metrics.size(), 1u);
+  EXPECT_EQ(metric(r, "shuffle_operation_count"), 3.0);
+  EXPECT_EQ(r.summary, "Detected 3 shuffle operation(s) across 3 stage(s)");
+  EXPECT_EQ(r.confidence, 0.85f);
+}
+
+struct ConsecutiveCase {
+  const char* label;
+  std::function<PipelineIR()> build;
+  std::vector<std::string> expected;  // ids of the list, in sorted order
+};
+
+class ConsecutiveShuffles : public ::testing::TestWithParam<ConsecutiveCase> {};
+
+TEST_P(ConsecutiveShuffles, ListAndFinding) {
+  const ConsecutiveCase& c = GetParam();
+  EXPECT_EQ(consecutive_ids(c.build()), c.expected);
+  const AnalysisResult r = testing::run(ShuffleAnalyzer(), c.build());
+  if (c.expected.empty()) {
+    for (const Finding& f : r.findings) EXPECT_NE(f.id, "SHUFFLE_CONSECUTIVE");
+    return;
+  }
+  ASSERT_FALSE(r.findings.empty());
+  const Finding& f = r.findings.back();
+  EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
+  EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", c.expected.size()));
+  EXPECT_EQ(f.affected_nodes, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsecutiveShuffles,
+    ::testing::Values(
+        ConsecutiveCase{"ThreeInARowListTheMiddleTwice",
+                        [] { return testing::chained_graph({read("node_r"), gbk("node_a"), cogbk("node_b"), combine("node_c")}); },
+                        {"node_a", "node_b", "node_b", "node_c"}},
+        ConsecutiveCase{"ParDoBreaksTheSequence",
+                        [] { return testing::chained_graph({gbk("node_a"), pardo("node_p"), gbk("node_b")}); },
+                        {}},
+        ConsecutiveCase{"SingleShuffle", [] { return testing::chained_graph({read("node_r"), gbk("node_a")}); }, {}},
+        ConsecutiveCase{"RepeatedIdPairsEveryBearer",
+                        // Both bearers of node_g lead to both: four pairs.
+                        [] { return testing::chained_graph({read("node_r"), gbk("node_g"), gbk("node_g"), flatten("node_f")}); },
+                        {"node_g", "node_g", "node_g", "node_g", "node_g", "node_g", "node_g", "node_g"}},
+        ConsecutiveCase{"StableSortByInDegree",
+                        // In-degrees: node_z 2, node_b 1, node_c 2. The list before sorting is
+                        // z b, z c, b c; sorted stably: b b, then z z c c in list order.
+                        [] {
+                          return with_edges({gbk("node_z"), gbk("node_b"), gbk("node_c"), flatten("node_d")},
+                                            {{"node_z", "node_b"}, {"node_b", "node_c"}, {"node_z", "node_c"},
+                                             {"node_d", "node_z"}, {"node_d", "node_z"}});
+                        },
+                        {"node_b", "node_b", "node_z", "node_z", "node_c", "node_c"}},
+        ConsecutiveCase{"DownstreamShufflesInNodeOrder",
+                        // node_s leads to node_a and node_b; their bearers interleave.
+                        [] {
+                          return with_edges({gbk("node_s"), gbk("node_a"), gbk("node_b"), gbk("node_a")},
+                                            {{"node_s", "node_a"}, {"node_s", "node_b"}});
+                        },
+                        {"node_s", "node_s", "node_s", "node_a", "node_b", "node_a"}},
+        ConsecutiveCase{"EdgeToAnIdNoNodeBears",
+                        [] { return with_edges({gbk("node_a"), gbk("node_b")}, {{"node_a", "ghost"}}); },
+                        {}},
+        ConsecutiveCase{"NonShuffleDownstreamIsSkipped",
+                        [] {
+                          return with_edges({gbk("node_a"), pardo("node_p"), combine("node_c")},
+                                            {{"node_a", "node_p"}, {"node_a", "node_c"}});
+                        },
+                        {"node_a", "node_c"}}),
+    [](const ::testing::TestParamInfo<ConsecutiveCase>& info) { return std::string(info.param.label); });
+
+// The list exactly as first described: every shuffle's downstream nodes by
+// scanning all edges and nodes, then a stable sort counting edges per entry.
+std::vector<std::string> reference_consecutive(const PipelineIR& ir) {
+  const auto shuffle = [](const TransformNode& n) {
+    return std::holds_alternative<transform::GroupByKey>(n.node_type) ||
+           std::holds_alternative<transform::CoGroupByKey>(n.node_type) ||
+           std::holds_alternative<transform::CombinePerKey>(n.node_type);
+  };
+  std::vector<const TransformNode*> list;
+  for (const TransformNode& s : ir.nodes) {
+    if (!shuffle(s)) continue;
+    for (const TransformNode* d : ir.get_downstream_nodes(s.id)) {
+      if (shuffle(*d)) list.insert(list.end(), {&s, d});
+    }
+  }
+  const auto in_degree = [&](const TransformNode* n) {
+    return std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) { return e.to == n->id; });
+  };
+  std::stable_sort(list.begin(), list.end(),
+                   [&](const TransformNode* a, const TransformNode* b) { return in_degree(a) < in_degree(b); });
+  std::vector<std::string> ids;
+  for (const TransformNode* n : list) ids.push_back(n->id);
+  return ids;
+}
+
+TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
+  std::mt19937 rng(7);
+  const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(rng); };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = pick(12);
+    const std::size_t alphabet = 1 + pick(n);
+    std::vector<TransformNode> nodes;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string id = fmt::format("n{}", pick(alphabet - 1));
+      switch (pick(3)) {
+        case 0: nodes.push_back(gbk(id)); break;
+        case 1: nodes.push_back(cogbk(id)); break;
+        case 2: nodes.push_back(combine(id)); break;
+        default: nodes.push_back(pardo(id)); break;
+      }
+    }
+    PipelineIR ir = testing::chained_graph(std::move(nodes));
+    if (pick(1) == 0 && n > 0) {
+      ir.edges.clear();
+      for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {
+        const auto id = [&] { return pick(n) == n ? std::string("ghost") : ir.nodes[pick(n - 1)].id; };
+        ir.edges.push_back({id(), id(), fmt::format("pcol_{}", i)});
+      }
+    }
+    ASSERT_EQ(consecutive_ids(ir), reference_consecutive(ir)) << "round " << round;
+  }
+}
+
+TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
+  Result<PipelineIR> ir =
+      BeamPipelineParser().parse("import apache_beam as beam\ngrouped = pairs | beam.CoGroupByKey()\n");
+  ASSERT_TRUE(ir.ok());
+  const AnalysisResult r = testing::run(ShuffleAnalyzer(), std::move(ir).value());
+  EXPECT_EQ(finding_ids(r),
+            (std::vector<std::string>{"SHUFFLE_GROUPBYKEY_1", "SHUFFLE_COGROUPBYKEY_2", "SHUFFLE_CONSECUTIVE"}));
+  EXPECT_EQ(r.findings.back().affected_nodes, (std::vector<std::string>{"node_groupbykey", "node_cogroupbykey"}));
+}
+
+// k GroupByKey nodes bearing one id, chained: every one leads to all k.
+PipelineIR repeated_group_by_key(std::size_t k) {
+  return testing::chained_graph(std::vector<TransformNode>(k, gbk("node_groupbykey")));
+}
+
+// `sources` GroupByKey nodes bearing node_a, `targets` bearing node_b, one edge a -> b.
+PipelineIR fan_of_pairs(std::size_t sources, std::size_t targets) {
+  std::vector<TransformNode> nodes(sources, gbk("node_a"));
+  nodes.insert(nodes.end(), targets, gbk("node_b"));
+  return with_edges(std::move(nodes), {{"node_a", "node_b"}});
+}
+
+struct CapCase {
+  const char* label;
+  std::function<PipelineIR()> build;
+  std::size_t entries;
+  bool over;
+};
+
+class ConsecutiveShuffleCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(ConsecutiveShuffleCap, ListsUpToTheLimitAndFailsBeyond) {
+  const CapCase& c = GetParam();
+  const AnalysisContext context{c.build(), std::nullopt};
+  const Result<AnalysisResult> r = ShuffleAnalyzer().analyze(context);
+  if (c.over) {
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message(), fmt::format("consecutive shuffle operations would list {} node entries, more than "
+                                       "the limit of 100000",
+                                       c.entries));
+    return;
+  }
+  ASSERT_TRUE(r.ok()) << r.message();
+  const Finding& f = r.value().findings.back();
+  EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
+  EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", c.entries));
+  EXPECT_EQ(f.affected_nodes.size(), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsecutiveShuffleCap,
+    ::testing::Values(CapCase{"RepeatsJustUnder", [] { return repeated_group_by_key(223); }, 99458, false},
+                      CapCase{"RepeatsJustOver", [] { return repeated_group_by_key(224); }, 100352, true},
+                      CapCase{"ExactlyAtTheLimit", [] { return fan_of_pairs(500, 100); }, 100000, false},
+                      CapCase{"OnePairOver", [] { return fan_of_pairs(1, 50001); }, 100002, true},
+                      // Sized without being listed: two million million entries.
+                      CapCase{"MillionRepeats", [] { return repeated_group_by_key(1'000'000); },
+                              2'000'000'000'000, true}),
+    [](const ::testing::TestParamInfo<CapCase>& info) { return std::string(info.param.label); });
+
+TEST(ShuffleAnalyzer, LimitIsAParameterOfTheList) {
+  const PipelineIR ir = repeated_group_by_key(3);
+  const auto shuffles = ShuffleAnalyzer::find_shuffle_operations(ir);
+  EXPECT_EQ(ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, 18).value().size(), 18u);
+  const auto over = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, 17);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.message(), "consecutive shuffle operations would list 18 node entries, more than the limit of 17");
+}
+
+}  // namespace
+}  // namespace dadeduzevov
