@@ -25,8 +25,8 @@ struct FindingText {
   FindingType type = FindingType::PerformanceRisk;
   std::string_view title;
   std::string_view description;
-  std::optional<std::string_view> recommendation;
-  std::optional<Impact> impact;  // an impact computed from the graph is set by the caller
+  std::optional<std::string_view> recommendation = std::nullopt;
+  std::optional<Impact> impact = std::nullopt;  // an impact computed from the graph is set by the caller
   float confidence = 0.0f;
 };
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/analyzers/framework_findings.h"
-#include "core/analyzers/selections.h"
+#include "core/analyzers/windowing.h"
 
 namespace dadeduzevov {
 namespace {
@@ -62,7 +62,7 @@ bool is_event_time(const TransformNode* window) {
 Result<AnalysisResult> FlinkWatermarkAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
   const bool keyed = first_custom_node(ir, "flink_keyed_state") != nullptr;
-  const std::vector<const TransformNode*> windows = find_windowing_operations(ir);
+  const std::vector<const TransformNode*> windows = WindowingAnalyzer::find_windowing_operations(ir);
   const TransformNode* watermark = first_custom_node(ir, "flink_watermark");
 
   AnalysisResult result = start_result(*this, 0.75f);

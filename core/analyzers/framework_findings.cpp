@@ -10,9 +10,7 @@ std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes) 
 }
 
 AnalysisResult start_result(const Analyzer& analyzer, float confidence) {
-  AnalysisResult result;
-  result.analyzer_name = analyzer.name();
-  result.version = analyzer.version();
+  AnalysisResult result = make_result(analyzer);
   result.confidence = confidence;
   return result;
 }

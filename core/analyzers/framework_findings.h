@@ -15,47 +15,22 @@
 #include <vector>
 
 #include "core/analyzer/analyzer.h"
+#include "core/analyzers/finding_text.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
 
-// One finding as the analyzer emits it. Title and description may hold {}
-// placeholders; both are filled from the same arguments, in order, so a
-// description may use fewer of them than its title.
-struct FindingText {
-  std::string_view id;
-  RiskSeverity severity;
-  FindingType type;
-  std::string_view title;
-  std::string_view description;
-  std::string_view recommendation;
-  // {latency_multiplier, cost_delta_monthly, affected_records_percent};
-  // absent: estimated_impact is null.
-  std::optional<Impact> impact;
-  float confidence;
-};
-
 // The ids of `nodes`, in their order.
 std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes);
 
-template <class... Args>
+// The finding with its title and description filled from the same
+// arguments, in order, so a description may use fewer of them than its title.
+template <class First, class... Rest>
 Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes,
-                     const Args&... args) {
-  Finding f;
-  f.id = text.id;
-  f.severity = text.severity;
-  f.finding_type = text.type;
-  if constexpr (sizeof...(Args) == 0) {
-    f.title = text.title;
-    f.description = text.description;
-  } else {
-    f.title = fmt::format(fmt::runtime(text.title), args...);
-    f.description = fmt::format(fmt::runtime(text.description), args...);
-  }
-  f.affected_nodes = std::move(affected_nodes);
-  f.recommendation = std::string(text.recommendation);
-  f.estimated_impact = text.impact;
-  f.confidence = text.confidence;
+                     const First& first, const Rest&... rest) {
+  Finding f = make_finding(text, std::move(affected_nodes));
+  f.title = fmt::format(fmt::runtime(text.title), first, rest...);
+  f.description = fmt::format(fmt::runtime(text.description), first, rest...);
   return f;
 }
 

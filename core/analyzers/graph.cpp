@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/analyzers/finding_text.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -13,17 +14,6 @@ namespace {
 
 // Output contract: every finding this analyzer can emit. A title holding {}
 // is formatted where the finding is made.
-struct FindingText {
-  std::string_view id;
-  RiskSeverity severity;
-  FindingType type;
-  std::string_view title;
-  std::string_view description;
-  std::string_view recommendation;
-  std::optional<double> latency_multiplier;
-  float confidence;
-};
-
 constexpr FindingText kCycle{
     .id = "GRAPH_CYCLE",
     .severity = RiskSeverity::Critical,
@@ -32,7 +22,6 @@ constexpr FindingText kCycle{
     .description = "Beam pipelines must be directed acyclic graphs (DAGs). A cycle was detected in "
                    "the pipeline topology.",
     .recommendation = "Review pipeline construction and remove circular dependencies.",
-    .latency_multiplier = std::nullopt,
     .confidence = 0.95f};
 
 constexpr std::size_t kMaxDepth = 20;  // deeper fires
@@ -45,7 +34,7 @@ constexpr FindingText kDepth{
                    "multiple jobs.",
     .recommendation = "Consider splitting this pipeline into multiple independent jobs for better "
                       "parallelism.",
-    .latency_multiplier = 1.5,
+    .impact = Impact{1.5, std::nullopt, std::nullopt},
     .confidence = 0.75f};
 
 constexpr FindingText kFusion{
@@ -56,23 +45,14 @@ constexpr FindingText kFusion{
     .description = "Multiple ParDo operations can potentially be fused into a single transform for "
                    "better performance.",
     .recommendation = "Consider combining light-weight ParDo operations to reduce overhead.",
-    .latency_multiplier = 0.85,
+    .impact = Impact{0.85, std::nullopt, std::nullopt},
     .confidence = 0.7f};
 
 constexpr std::string_view kSummary = "Pipeline has {} nodes, {} edges, complexity score {}, depth {}";
 
-Finding make_finding(const FindingText& text, std::string title) {
-  Finding f;
-  f.id = text.id;
-  f.severity = text.severity;
-  f.finding_type = text.type;
+Finding make_titled_finding(const FindingText& text, std::string title) {
+  Finding f = make_finding(text);
   f.title = std::move(title);
-  f.description = text.description;
-  f.recommendation = std::string(text.recommendation);
-  if (text.latency_multiplier) {
-    f.estimated_impact = Impact{text.latency_multiplier, std::nullopt, std::nullopt};
-  }
-  f.confidence = text.confidence;
   return f;
 }
 
@@ -120,9 +100,7 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
   const std::size_t fan_out = calculate_max_fan_out(index);
   const double score = complexity_score(n, e, depth, fan_in, fan_out);
 
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = make_result(*this);
   result.metrics.set("pipeline_depth", static_cast<double>(depth));
   result.metrics.set("max_fan_in", static_cast<double>(fan_in));
   result.metrics.set("max_fan_out", static_cast<double>(fan_out));
@@ -130,13 +108,13 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
   result.metrics.set("node_count", static_cast<double>(n));
   result.metrics.set("edge_count", static_cast<double>(e));
 
-  if (cyclic) result.findings.push_back(make_finding(kCycle, std::string(kCycle.title)));
+  if (cyclic) result.findings.push_back(make_finding(kCycle));
   if (depth > kMaxDepth) {
-    result.findings.push_back(make_finding(kDepth, fmt::format(fmt::runtime(kDepth.title), depth)));
+    result.findings.push_back(make_titled_finding(kDepth, fmt::format(fmt::runtime(kDepth.title), depth)));
   }
   std::vector<std::string> fusable = find_fusion_candidates(ir, index);
   if (!fusable.empty()) {
-    Finding f = make_finding(kFusion, fmt::format(fmt::runtime(kFusion.title), fusable.size()));
+    Finding f = make_titled_finding(kFusion, fmt::format(fmt::runtime(kFusion.title), fusable.size()));
     f.affected_nodes = std::move(fusable);
     result.findings.push_back(std::move(f));
   }

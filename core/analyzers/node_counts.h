@@ -9,14 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analyzers/selections.h"
 #include "core/ir/pipeline.h"
 
 namespace dadeduzevov {
-
-// Shuffle operations: GroupByKey, CoGroupByKey and CombinePerKey nodes.
-bool is_shuffle_operation(const TransformType& type) noexcept;
-// Stateful operations: ParDo nodes whose `is_stateful` is set.
-bool is_stateful_operation(const TransformType& type) noexcept;
 
 struct NodeCounts {
   std::size_t shuffles = 0;

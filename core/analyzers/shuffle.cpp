@@ -10,6 +10,7 @@
 
 #include "core/analyzers/finding_text.h"
 #include "core/analyzers/graph_index.h"
+#include "core/analyzers/selections.h"
 
 namespace dadeduzevov {
 namespace {
@@ -70,7 +71,7 @@ const FindingText* stage_text(const TransformType& type) {
   return nullptr;
 }
 
-bool is_shuffle(const TransformNode& node) { return stage_text(node.node_type) != nullptr; }
+bool is_shuffle(const TransformNode& node) { return is_shuffle_operation(node.node_type); }
 
 using Vertex = GraphIndex::Vertex;
 

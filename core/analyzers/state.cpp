@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
+#include "core/analyzers/selections.h"
 #include "core/support/format.h"
 #include "core/support/unicode.h"
 
@@ -93,10 +94,7 @@ bool suggests_high_cardinality(const TransformNode& node) {
 }  // namespace
 
 std::vector<const TransformNode*> StateAnalyzer::find_stateful_operations(const PipelineIR& ir) {
-  return select_nodes(ir, [](const TransformNode& node) {
-    const auto* pardo = std::get_if<transform::ParDo>(&node.node_type);
-    return pardo != nullptr && pardo->is_stateful;
-  });
+  return select_nodes(ir, [](const TransformNode& node) { return is_stateful_operation(node.node_type); });
 }
 
 Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) const {

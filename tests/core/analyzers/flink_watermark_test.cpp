@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/analyzers/selections.h"
+#include "core/analyzers/windowing.h"
 #include "tests/core/analyzers/marker_graphs.h"
 
 namespace dadeduzevov::testing {
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowingSelection, KeepsWindowingNodesInNodeOrder) {
   const PipelineIR ir = build({{keyed(), event("node_w1"), marker("node_x", "flink_window"), processing("node_w2")}});
   std::vector<std::string> ids;
-  for (const TransformNode* n : find_windowing_operations(ir)) ids.push_back(n->id);
+  for (const TransformNode* n : WindowingAnalyzer::find_windowing_operations(ir)) ids.push_back(n->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"node_w1", "node_w2"}));
 }
 
