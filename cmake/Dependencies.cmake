@@ -1,5 +1,5 @@
 # The C++ libraries the core links against, as imported targets
-# dadeduzevov::re2, ::icu, ::yaml, ::uuid and ::fmt, from the system's shared
+# dadeduzevov::re2, ::icu, ::yaml and ::fmt, from the system's shared
 # libraries (the wheel script bundles them into the wheel afterwards). A
 # missing library stops the configure step with the name of the script that
 # installs it, rather than a bare "not found".
@@ -26,7 +26,6 @@ endfunction()
 dadeduzevov_find_library(re2 re2 libre2-dev)
 dadeduzevov_find_library(icu icu-uc libicu-dev)
 dadeduzevov_find_library(yaml yaml-0.1 libyaml-dev)
-dadeduzevov_find_library(uuid uuid uuid-dev)
 
 find_package(fmt QUIET)
 if(NOT fmt_FOUND)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds one self-contained cp311-abi3 wheel for Linux x86-64 into dist/:
 # the module is built as usual against the system's shared libraries, then
-# auditwheel copies the libraries it needs (RE2, ICU, libyaml, {fmt},
-# libuuid) into the wheel, points the extension at those copies and tags the
+# auditwheel copies the libraries it needs (RE2, ICU, libyaml, {fmt}) into
+# the wheel, points the extension at those copies and tags the
 # wheel with the manylinux platform its C and C++ runtime symbols allow.
 # Prints the wheel's path as its last line.
 set -euo pipefail

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libre2-dev libicu-dev libyaml-dev uuid-dev libfmt-dev rapidjson-dev
+  libre2-dev libicu-dev libyaml-dev libfmt-dev rapidjson-dev
   libgtest-dev libbenchmark-dev python3-dev
 )
 

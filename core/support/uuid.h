@@ -1,4 +1,5 @@
-// Random version-4 UUIDs as 36-character lower-case hyphenated text.
+// Random version-4 UUIDs as 36-character lower-case hyphenated text, each
+// from 16 fresh bytes of the kernel's random generator. Safe from any thread.
 #pragma once
 
 #include <string>

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace dadeduzevov {
 namespace {
 
@@ -18,6 +22,34 @@ TEST(Uuid, RandomVersionFourLowerCaseText) {
   EXPECT_EQ(a[14], '4');
   EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos);
   EXPECT_NE(a, new_uuid_v4());
+}
+
+// Every id is fresh and well-formed, and every random digit position takes
+// many values: the random bytes reach all of the text, not only part of it.
+TEST(Uuid, ManyIdsDistinctWithEveryRandomDigitVarying) {
+  constexpr int kCount = 2000;
+  std::set<std::string> seen;
+  std::vector<std::set<char>> digits(36);
+  for (int i = 0; i < kCount; ++i) {
+    const std::string id = new_uuid_v4();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '4') << id;
+    EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+    seen.insert(id);
+    for (std::size_t p = 0; p < id.size(); ++p) digits[p].insert(id[p]);
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCount));
+  for (std::size_t p = 0; p < 36; ++p) {
+    if (p == 8 || p == 13 || p == 18 || p == 23) {
+      EXPECT_EQ(digits[p], std::set<char>{'-'});
+    } else if (p == 14) {
+      EXPECT_EQ(digits[p], std::set<char>{'4'});
+    } else if (p == 19) {
+      EXPECT_EQ(digits[p], (std::set<char>{'8', '9', 'a', 'b'}));
+    } else {
+      EXPECT_EQ(digits[p].size(), 16u) << "position " << p;
+    }
+  }
 }
 
 }  // namespace
