@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: C++ tests, then the Python tests against the module
 # installed by `pip install .`, then both again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-python3}
@@ -39,3 +39,6 @@ ubsan_runtime=$(g++ -print-file-name=libubsan.so)
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   PYTHONMALLOC=malloc \
   "$PYTHON" -m pytest -q -p no:cacheprovider . )
+
+echo "== fuzz targets (libFuzzer, address, undefined)"
+JOBS="$JOBS" FUZZ_TIME="${FUZZ_TIME:-5}" bash scripts/fuzz.sh
