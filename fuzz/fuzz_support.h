@@ -227,7 +227,8 @@ inline std::optional<rapidjson::Document> check_compact_json(std::span<const Ana
                json.value());
     FUZZ_CHECK(r.HasMember("findings") && r["findings"].IsArray(), json.value());
     FUZZ_CHECK(r["findings"].Size() == results[i].findings.size(), json.value());
-    FUZZ_CHECK(r.HasMember("metrics") && r["metrics"].MemberCount() == results[i].metrics.size(), json.value());
+    FUZZ_CHECK(r.HasMember("metrics") && r["metrics"].IsObject(), json.value());
+    FUZZ_CHECK(r["metrics"].MemberCount() == results[i].metrics.size(), json.value());
   }
   return doc;
 }
