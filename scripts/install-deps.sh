@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, only where it is missing, so a
 # fresh Debian machine needs nothing else: the C++ libraries from Debian's
-# packages and the Python test tools from PyPI.
+# packages (clang and its compiler runtime, with libFuzzer, for the fuzz
+# targets) and the Python test tools from PyPI.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libre2-dev libicu-dev libyaml-dev libfmt-dev rapidjson-dev
   libgtest-dev libbenchmark-dev python3-dev
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # The whole test suite: C++ tests, then the Python tests against the
 # self-contained wheel installed into a fresh virtual environment, with checks
 # of the wheel itself, then the C++ and Python tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
+# fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-python3}
@@ -47,3 +48,6 @@ ubsan_runtime=$(g++ -print-file-name=libubsan.so)
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   PYTHONMALLOC=malloc \
   "$PYTHON" -m pytest -q -p no:cacheprovider . )
+
+echo "== fuzz targets (libFuzzer, address, undefined)"
+JOBS="$JOBS" FUZZ_TIME="${FUZZ_TIME:-5}" bash scripts/fuzz.sh
