@@ -113,7 +113,10 @@ def literal_results():
 
 REAL = analysed(25) + analysed(2)
 RESULTS = REAL + literal_results()
-BAD_RESULTS = ["abc", [NOT_TEXT], {1, 2}, 5, [REAL[0], "abc"]]
+# A text built at run time, not the interned literal that any other code in
+# the process may also hold: its count then moves only with this test's calls.
+NOT_RESULTS = "".join(["ab", "c"])
+BAD_RESULTS = [NOT_RESULTS, [NOT_TEXT], {1, 2}, 5, [REAL[0], NOT_RESULTS]]
 UTILITIES = ["get_severity_summary", "deduplicate_findings", "rank_analyzers_by_impact",
              "calculate_risk_score", "get_fix_recommendations", "get_analyzer_performance",
              "calculate_quality_score", "prioritize_findings", "create_result_snapshot"]
