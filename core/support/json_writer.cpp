@@ -3,9 +3,15 @@
 #include <cmath>
 
 #include "core/support/format.h"
+#include "core/support/memory.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
+
+void JsonWriter::reserve(std::size_t bytes) {
+  out_.reserve(bytes);
+  advise_huge_pages(out_.data(), out_.capacity());
+}
 
 void JsonWriter::newline_indent(std::size_t depth) {
   out_ += '\n';
