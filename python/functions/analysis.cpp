@@ -4,6 +4,10 @@
 // entry function, and shape the results as JSON, objects or a report.
 #include "python/functions/analysis.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +77,20 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
   return std::move(*results).value();
 }
 
-Ref str_from(const std::string& text) {
+// The results are many small blocks, which the C allocator keeps for reuse
+// once freed; the output text and its Python copy are single large blocks
+// that cannot reuse them. Handing the free pages back keeps the peak at the
+// larger of results plus text and text plus copy rather than all three.
+void return_free_pages() noexcept {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+// The Python copy of a text built from `results`, which are released first.
+Ref str_from(std::string text, std::vector<AnalysisResult>& results) {
+  std::vector<AnalysisResult>().swap(results);
+  return_free_pages();
   return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
@@ -89,14 +106,14 @@ Ref run_analysis(const Arguments& args, Road road, Output output) {
         raise_message(PyExc_RuntimeError, json.message());
         return {};
       }
-      return str_from(json.value());
+      return str_from(std::move(json).value(), *results);
     }
     case Output::Structured:
       return convert_analysis_results(std::move(*results));
     case Output::JsonReport:
-      return str_from(JsonReporter().format(*results));
+      return str_from(JsonReporter().format(*results), *results);
     case Output::TextReport:
-      return str_from(TextReporter().format(*results));
+      return str_from(TextReporter().format(*results), *results);
   }
   return {};
 }
