@@ -28,6 +28,10 @@ class KeptText : public std::string_view {
   constexpr KeptText() noexcept = default;
   constexpr KeptText(std::string_view text) noexcept : std::string_view(text) {}
   constexpr KeptText(const char* text) noexcept : std::string_view(text) {}
+  // A std::string is not kept: a view of it would outlive it. Keep it in the
+  // graph (PipelineIR::keep) and use that view instead.
+  KeptText(const std::string&) = delete;
+  KeptText(std::string&&) = delete;
   operator std::string() const { return std::string(data(), size()); }
 };
 

@@ -174,10 +174,6 @@ std::optional<std::uint64_t> seconds_after(std::string_view line, std::string_vi
   return text ? parse_u64(*text) : std::nullopt;
 }
 
-std::optional<std::string> owned(std::optional<std::string_view> text) {
-  return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
-}
-
 // The output lists that are the same for every node of a kind: static, so
 // that the graph need not keep a copy per node.
 template <const std::string_view& Label>
@@ -195,6 +191,12 @@ constexpr std::string_view kPartitioned = "partitioned_data";
 class NodeAppender {
  public:
   NodeAppender(PipelineIR& ir, std::size_t line_number) : ir_(ir), line_number_(line_number) {}
+
+  // A text of the line (which the graph does not keep) kept by the graph.
+  KeptText keep(std::string_view text) { return ir_.keep(text); }
+  std::optional<KeptText> keep(std::optional<std::string_view> text) {
+    return text ? std::optional<KeptText>(keep(*text)) : std::nullopt;
+  }
 
   // A node whose only output is its own name.
   void add_named_output(std::string_view name, TransformType type) {
@@ -227,23 +229,26 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   }
   // b: a ParDo, named after its DoFn.
   if (f.pardo) {
-    std::string dofn(BeamPipelineParser::extract_dofn_name(line).value_or("DoFn"));
-    std::string name = "ParDo_" + dofn;
+    constexpr std::string_view kPrefix = "ParDo_";
+    std::string name(kPrefix);
+    name += BeamPipelineParser::extract_dofn_name(line).value_or("DoFn");
+    // The DoFn's name is the end of the node's name: one kept text serves both.
+    const KeptText kept_name = nodes.keep(std::string_view(name));
     transform::ParDo pardo{
-        std::move(dofn),
+        kept_name.substr(kPrefix.size()),
         contains(line, "@beam.utils.timestamp_utils") || contains(line, "StateSpec") ||
             contains(line, "TimerSpec"),
         contains(line, "beam.pvalue.AsSingleton") || contains(line, "beam.pvalue.AsIter"),
         contains(line, "beam.pvalue.TaggedOutput")};
-    nodes.add_named_output(name, std::move(pardo));
+    nodes.add_named_output(kept_name, std::move(pardo));
   }
   // c: also fires inside "CoGroupByKey", which then gives a second node below.
   if (f.group_by_key) {
-    nodes.add("GroupByKey", transform::GroupByKey{owned(between(line, "("))}, fixed_output<kGrouped>());
+    nodes.add("GroupByKey", transform::GroupByKey{nodes.keep(between(line, "("))}, fixed_output<kGrouped>());
   }
   if (f.combine_per_key) {
     const auto fn = BeamPipelineParser::extract_dofn_name(line);
-    nodes.add("CombinePerKey", transform::CombinePerKey{std::string(fn.value_or("CombineFn"))},
+    nodes.add("CombinePerKey", transform::CombinePerKey{nodes.keep(fn.value_or("CombineFn"))},
               fixed_output<kCombined>());
   }
   if (f.co_group_by_key) {

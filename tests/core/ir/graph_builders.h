@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,9 @@ inline KeptText kept(std::string_view text) {
   static TextArena arena;
   const std::lock_guard<std::mutex> hold(lock);
   return arena.store(text);
+}
+inline std::optional<KeptText> kept_optional(const std::optional<std::string>& text) {
+  return text ? std::optional<KeptText>(kept(*text)) : std::nullopt;
 }
 inline TextList kept_list(const std::vector<std::string>& texts) {
   static std::mutex lock;

@@ -227,16 +227,16 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
     if (RE2::PartialMatch(sp(line), pardo_pattern)) {
       const std::string dofn = between(line, "(").value_or("DoFn");
       add("ParDo_" + dofn,
-          transform::ParDo{dofn, has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
+          transform::ParDo{testing::kept(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
                            has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"),
                            has("beam.pvalue.TaggedOutput")},
           {"ParDo_" + dofn});
     }
     if (RE2::PartialMatch(sp(line), group_by_key_pattern)) {
-      add("GroupByKey", transform::GroupByKey{between(line, "(")}, {"grouped_data"});
+      add("GroupByKey", transform::GroupByKey{testing::kept_optional(between(line, "("))}, {"grouped_data"});
     }
     if (has("CombinePerKey")) {
-      add("CombinePerKey", transform::CombinePerKey{between(line, "(").value_or("CombineFn")}, {"combined_data"});
+      add("CombinePerKey", transform::CombinePerKey{testing::kept(between(line, "(").value_or("CombineFn"))}, {"combined_data"});
     }
     if (has("CoGroupByKey")) add("CoGroupByKey", transform::CoGroupByKey{}, {"cogrouped_data"});
     if (RE2::PartialMatch(sp(line), window_pattern)) {
