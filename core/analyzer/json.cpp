@@ -69,9 +69,29 @@ void write_result(JsonWriter& w, const AnalysisResult& result) {
   w.end_object();
 }
 
+// About the size of the output: the texts as they are plus the fixed part of
+// each finding and metric (keys, punctuation, numbers, compact layout). Escapes
+// and indentation may pass it; the writer then grows once or twice.
+std::size_t estimated_size(std::span<const AnalysisResult> results, JsonWriter::Layout layout) {
+  constexpr std::size_t kPerFinding = 260, kPerNode = 3, kPerMetric = 28, kPerResult = 160;
+  std::size_t bytes = 2;
+  for (const AnalysisResult& result : results) {
+    bytes += kPerResult + result.analyzer_name.size() + result.version.size() + result.summary.size();
+    for (const auto& [name, value] : result.metrics) bytes += kPerMetric + name.size();
+    for (const Finding& f : result.findings) {
+      bytes += kPerFinding + f.id.size() + f.title.size() + f.description.size() +
+               (f.recommendation ? f.recommendation->size() : 0);
+      for (const std::string& node : f.affected_nodes) bytes += kPerNode + node.size();
+    }
+  }
+  // Pretty output indents every line; a quarter more is its usual share.
+  return layout == JsonWriter::Layout::Pretty ? bytes + bytes / 4 : bytes;
+}
+
 Result<std::string> write_results(std::span<const AnalysisResult> results,
                                   JsonWriter::Layout layout) {
   JsonWriter w(layout);
+  w.reserve(estimated_size(results, layout));
   w.begin_array();
   for (const AnalysisResult& result : results) write_result(w, result);
   w.end_array();

@@ -81,7 +81,8 @@ std::optional<std::size_t> measured_cardinality(const std::optional<DataProfile>
   return profile ? profile->key_cardinality : std::nullopt;
 }
 
-std::string_view key_text(const std::optional<std::string>& key_expr) {
+template <class Text>  // std::string or a graph's KeptText, viewed without a copy
+std::string_view key_text(const std::optional<Text>& key_expr) {
   return key_expr ? std::string_view(*key_expr) : std::string_view("unknown");
 }
 
@@ -149,7 +150,7 @@ Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) c
   std::size_t group_by_key = 0;
   std::size_t co_group_by_key = 0;
   for (const TransformNode& node : context.pipeline.nodes) {
-    const std::optional<std::string>* key = nullptr;
+    const std::optional<KeptText>* key = nullptr;
     if (const auto* gbk = std::get_if<transform::GroupByKey>(&node.node_type)) {
       ++group_by_key;
       key = &gbk->key_expr;

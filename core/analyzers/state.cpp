@@ -79,7 +79,7 @@ constexpr FindingText kMeasuredCritical{
     .impact = std::nullopt,  // the cost delta scales with the measured size
     .confidence = 0.8f};
 
-const std::string& dofn_name(const TransformNode& node) {
+std::string_view dofn_name(const TransformNode& node) {
   return std::get<transform::ParDo>(node.node_type).dofn_name;
 }
 

@@ -1,5 +1,5 @@
 // Marker nodes: the Flink and Spark parsers record facts of the text as
-// nodes with a kind-based identifier, properties and no inputs.
+// nodes with a kind-based identifier, properties, no inputs and at most one output.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +19,15 @@ struct MarkerNode {
   TransformType type;
   std::optional<std::size_t> line_number;  // absent for a fact of the whole text
   Properties properties;
-  std::vector<std::string> outputs;
+  std::string_view output;  // the one output label, or none when empty
 };
 
 inline void append_node(PipelineIR& ir, MarkerNode m) {
   TransformNode& node = ir.nodes.emplace_back();
-  node.id = std::move(m.id);
-  node.name = std::move(m.name);
+  node.id = ir.keep(m.id);
+  node.name = ir.keep(m.name);
   node.node_type = std::move(m.type);
-  node.outputs = std::move(m.outputs);
+  if (!m.output.empty()) node.outputs = ir.keep_list({m.output});
   node.line_number = m.line_number;
   node.properties = std::move(m.properties);
 }

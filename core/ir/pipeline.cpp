@@ -1,5 +1,6 @@
 #include "core/ir/pipeline.h"
 
+#include <charconv>
 #include <unordered_set>
 
 #include "core/support/memory.h"
@@ -13,6 +14,11 @@ PipelineIR PipelineIR::create(std::string name) {
   ir.id = new_uuid_v4();
   ir.name = std::move(name);
   return ir;
+}
+
+TextArena& PipelineIR::texts() {
+  if (!texts_) texts_ = std::make_shared<TextArena>();
+  return *texts_;
 }
 
 std::vector<const TransformNode*> PipelineIR::get_source_nodes() const {
@@ -55,8 +61,11 @@ void chain_edges(PipelineIR& ir) {
   ir.edges.clear();
   if (ir.nodes.size() < 2) return;
   reserve_large(ir.edges, ir.nodes.size() - 1);
+  char label[32] = "pcol_";  // "pcol_" + index, built without a heap allocation
   for (std::size_t i = 0; i + 1 < ir.nodes.size(); ++i) {
-    ir.edges.push_back(Edge{ir.nodes[i].id, ir.nodes[i + 1].id, "pcol_" + std::to_string(i)});
+    const char* end = std::to_chars(label + 5, label + sizeof(label), i).ptr;
+    // The ends view the nodes' ids, which the graph already keeps.
+    ir.edges.push_back(Edge{ir.nodes[i].id, ir.nodes[i + 1].id, ir.keep({label, end})});
   }
 }
 

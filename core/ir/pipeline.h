@@ -3,17 +3,24 @@
 // read. Nodes refer to each other only through identifiers in `edges`, and
 // Beam identifiers may repeat: a query by identifier concerns every node that
 // bears it.
+//
+// The texts of nodes and edges are views into the graph's TextArena, stored
+// with `keep`; copies and moves of the graph share that arena, so the views
+// stay valid as long as any of them lives. A node copied out of its graph
+// views the graph's texts and must not outlive every copy of the graph.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/ir/properties.h"
+#include "core/ir/text_arena.h"
 #include "core/ir/transform_type.h"
 
 namespace dadeduzevov {
@@ -34,20 +41,20 @@ struct PipelineMetadata {
 };
 
 struct TransformNode {
-  std::string id;
-  std::string name;
+  KeptText id;
+  KeptText name;
   TransformType node_type;
-  std::vector<std::string> inputs;
-  std::vector<std::string> outputs;
-  std::vector<std::string> annotations;
+  TextList inputs;
+  TextList outputs;
+  TextList annotations;
   std::optional<std::size_t> line_number;  // 0-based source line; absent for whole-text facts
   Properties properties;
 };
 
 struct Edge {
-  std::string from;
-  std::string to;
-  std::string pcollection;  // "pcol_" + edge index
+  KeptText from;
+  KeptText to;
+  KeptText pcollection;  // "pcol_" + edge index
 };
 
 struct PipelineIR {
@@ -65,6 +72,16 @@ struct PipelineIR {
   // Every node, in node order and at most once, whose id is the `to` of an
   // edge leaving `node_id`.
   std::vector<const TransformNode*> get_downstream_nodes(std::string_view node_id) const;
+
+  // A copy of `text` (or of each text of a list) kept as long as the graph.
+  std::string_view keep(std::string_view text) { return texts().store(text); }
+  TextList keep_list(std::span<const std::string_view> list) { return texts().store_list(list); }
+  TextList keep_list(std::initializer_list<std::string_view> list) { return texts().store_list(list); }
+
+ private:
+  TextArena& texts();
+
+  std::shared_ptr<TextArena> texts_;
 };
 
 // "node_" + base lower-cased (full Unicode) with every U+0020 turned into '_'.

@@ -12,41 +12,43 @@
 #include <string_view>
 #include <variant>
 
+#include "core/ir/text_arena.h"
+
 namespace dadeduzevov {
 namespace transform {
 
 struct Source {
-  std::string source_type;
+  KeptText source_type;
 };
 struct ParDo {
-  std::string dofn_name;
+  KeptText dofn_name;
   bool is_stateful = false;
   bool has_side_inputs = false;
   bool has_side_outputs = false;
 };
 struct GroupByKey {
-  std::optional<std::string> key_expr;
+  std::optional<KeptText> key_expr;
 };
 struct CoGroupByKey {
-  std::optional<std::string> key_expr;
+  std::optional<KeptText> key_expr;
 };
 struct Flatten {};
 struct Partition {};
 struct Windowing {
-  std::string window_type;
+  KeptText window_type;
   std::optional<std::uint64_t> duration_sec;
-  std::optional<std::string> trigger;
+  std::optional<KeptText> trigger;
   std::optional<std::uint64_t> allowed_lateness_sec;
-  std::optional<std::string> accumulation_mode;
+  std::optional<KeptText> accumulation_mode;
 };
 struct CombinePerKey {
-  std::string combine_fn;
+  KeptText combine_fn;
 };
 struct Sink {
-  std::string sink_type;
+  KeptText sink_type;
 };
 struct Custom {
-  std::string type;
+  KeptText type;
 };
 
 }  // namespace transform

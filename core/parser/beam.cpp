@@ -174,27 +174,44 @@ std::optional<std::uint64_t> seconds_after(std::string_view line, std::string_vi
   return text ? parse_u64(*text) : std::nullopt;
 }
 
-std::optional<std::string> owned(std::optional<std::string_view> text) {
-  return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+// The output lists that are the same for every node of a kind: static, so
+// that the graph need not keep a copy per node.
+template <const std::string_view& Label>
+TextList fixed_output() {
+  static constexpr std::string_view kList[] = {Label};
+  return kList;
 }
+constexpr std::string_view kGrouped = "grouped_data";
+constexpr std::string_view kCombined = "combined_data";
+constexpr std::string_view kCogrouped = "cogrouped_data";
+constexpr std::string_view kWindowed = "windowed_data";
+constexpr std::string_view kFlattened = "flattened_data";
+constexpr std::string_view kPartitioned = "partitioned_data";
 
 class NodeAppender {
  public:
   NodeAppender(PipelineIR& ir, std::size_t line_number) : ir_(ir), line_number_(line_number) {}
 
-  void add(std::string name, TransformType type, std::string_view output) {
-    std::vector<std::string> outputs;
-    if (!output.empty()) outputs.emplace_back(output);
-    add(std::move(name), std::move(type), std::move(outputs));
+  // A text of the line (which the graph does not keep) kept by the graph.
+  KeptText keep(std::string_view text) { return ir_.keep(text); }
+  std::optional<KeptText> keep(std::optional<std::string_view> text) {
+    return text ? std::optional<KeptText>(keep(*text)) : std::nullopt;
   }
-  void add(std::string name, TransformType type, std::vector<std::string> outputs) {
-    // Built in place rather than moved in: a node is several hundred bytes.
+
+  // A node whose only output is its own name.
+  void add_named_output(std::string_view name, TransformType type) {
+    TransformNode& node = add(name, std::move(type), {});
+    node.outputs = ir_.keep_list({node.name});
+  }
+  TransformNode& add(std::string_view name, TransformType type, TextList outputs) {
+    // Built in place rather than moved in: a node is a few hundred bytes.
     TransformNode& node = ir_.nodes.emplace_back();
-    node.id = BeamPipelineParser::generate_id(name);
-    node.name = std::move(name);
+    node.name = ir_.keep(name);
+    node.id = ir_.keep(BeamPipelineParser::generate_id(name));
     node.node_type = std::move(type);
-    node.outputs = std::move(outputs);
+    node.outputs = outputs;
     node.line_number = line_number_;
+    return node;
   }
 
  private:
@@ -206,52 +223,53 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   // a: a source; its name is the text before the line's first '='.
   if (f.source()) {
     const std::size_t eq = line.find('=');
-    std::string name(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
+    const std::string_view name = eq == std::string_view::npos ? line : trim(line.substr(0, eq));
     const char* type = f.read_text ? "text_file" : f.read_bigquery ? "bigquery" : "pubsub";
-    std::vector<std::string> outputs{name};
-    nodes.add(std::move(name), transform::Source{type}, std::move(outputs));
+    nodes.add_named_output(name, transform::Source{type});
   }
   // b: a ParDo, named after its DoFn.
   if (f.pardo) {
-    std::string dofn(BeamPipelineParser::extract_dofn_name(line).value_or("DoFn"));
-    std::string name = "ParDo_" + dofn;
+    constexpr std::string_view kPrefix = "ParDo_";
+    std::string name(kPrefix);
+    name += BeamPipelineParser::extract_dofn_name(line).value_or("DoFn");
+    // The DoFn's name is the end of the node's name: one kept text serves both.
+    const KeptText kept_name = nodes.keep(std::string_view(name));
     transform::ParDo pardo{
-        std::move(dofn),
+        kept_name.substr(kPrefix.size()),
         contains(line, "@beam.utils.timestamp_utils") || contains(line, "StateSpec") ||
             contains(line, "TimerSpec"),
         contains(line, "beam.pvalue.AsSingleton") || contains(line, "beam.pvalue.AsIter"),
         contains(line, "beam.pvalue.TaggedOutput")};
-    std::vector<std::string> outputs{name};
-    nodes.add(std::move(name), std::move(pardo), std::move(outputs));
+    nodes.add_named_output(kept_name, std::move(pardo));
   }
   // c: also fires inside "CoGroupByKey", which then gives a second node below.
   if (f.group_by_key) {
-    nodes.add("GroupByKey", transform::GroupByKey{owned(between(line, "("))}, "grouped_data");
+    nodes.add("GroupByKey", transform::GroupByKey{nodes.keep(between(line, "("))}, fixed_output<kGrouped>());
   }
   if (f.combine_per_key) {
     const auto fn = BeamPipelineParser::extract_dofn_name(line);
-    nodes.add("CombinePerKey", transform::CombinePerKey{std::string(fn.value_or("CombineFn"))},
-              "combined_data");
+    nodes.add("CombinePerKey", transform::CombinePerKey{nodes.keep(fn.value_or("CombineFn"))},
+              fixed_output<kCombined>());
   }
   if (f.co_group_by_key) {
-    nodes.add("CoGroupByKey", transform::CoGroupByKey{}, "cogrouped_data");
+    nodes.add("CoGroupByKey", transform::CoGroupByKey{}, fixed_output<kCogrouped>());
   }
   if (f.window()) {
     transform::Windowing w;
     w.window_type = f.fixed ? "fixed" : f.sliding ? "sliding" : f.session ? "session" : "global";
     w.duration_sec = seconds_after(line, "seconds(");
     w.allowed_lateness_sec = seconds_after(line, "allowed_lateness(");
-    nodes.add("Windowing", std::move(w), "windowed_data");
+    nodes.add("Windowing", std::move(w), fixed_output<kWindowed>());
   }
   if (f.sink()) {
     const char* type = f.write_bigquery ? "bigquery"
                        : f.write_pubsub ? "pubsub"
                        : f.write_text   ? "text"
                                         : "unknown";
-    nodes.add("Sink", transform::Sink{type}, std::vector<std::string>{});
+    nodes.add("Sink", transform::Sink{type}, {});
   }
-  if (f.flatten) nodes.add("Flatten", transform::Flatten{}, "flattened_data");
-  if (f.partition) nodes.add("Partition", transform::Partition{}, "partitioned_data");
+  if (f.flatten) nodes.add("Flatten", transform::Flatten{}, fixed_output<kFlattened>());
+  if (f.partition) nodes.add("Partition", transform::Partition{}, fixed_output<kPartitioned>());
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 #include "core/support/json_writer.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/support/format.h"
+#include "core/support/memory.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
+
+void JsonWriter::reserve(std::size_t bytes) {
+  out_.reserve(bytes);
+  advise_huge_pages(out_.data(), out_.capacity());
+}
 
 void JsonWriter::newline_indent(std::size_t depth) {
   out_ += '\n';
@@ -82,6 +90,29 @@ void JsonWriter::number_or_null(const std::optional<double>& value) {
   }
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether some byte of the word is zero (the classic bit trick: exact for
+// "any", which is all that is asked).
+constexpr std::uint64_t has_zero_byte(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
+
+// Whether one of the 8 bytes at `p` needs more than a plain copy: a control
+// byte, '"', '\\' or a byte of a multi-byte UTF-8 sequence.
+bool word_needs_care(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighBits;
+  return ((w & kHighBits) | below_space | has_zero_byte(w ^ (kOnes * '"')) |
+          has_zero_byte(w ^ (kOnes * '\\'))) != 0;
+}
+
+bool byte_needs_care(unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b >= 0x80; }
+
+}  // namespace
+
 void JsonWriter::append_quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out_ += '"';
@@ -89,11 +120,8 @@ void JsonWriter::append_quoted(std::string_view text) {
   while (i < text.size()) {
     // Copy the longest run that needs no escape in one append.
     std::size_t run = i;
-    while (run < text.size()) {
-      const auto b = static_cast<unsigned char>(text[run]);
-      if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
-      ++run;
-    }
+    while (run + 8 <= text.size() && !word_needs_care(text.data() + run)) run += 8;
+    while (run < text.size() && !byte_needs_care(static_cast<unsigned char>(text[run]))) ++run;
     out_.append(text, i, run - i);
     i = run;
     if (i == text.size()) break;

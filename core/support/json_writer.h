@@ -37,6 +37,10 @@ class JsonWriter {
   void begin_array() { open('['); }
   void end_array() { close(']'); }
 
+  // Room for `bytes` of output, so that a large output is not copied each
+  // time it outgrows its buffer.
+  void reserve(std::size_t bytes);
+
   // The key of the next object member.
   void key(std::string_view name);
 

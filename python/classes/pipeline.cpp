@@ -15,17 +15,17 @@
 namespace dadeduzevov::py {
 namespace {
 
-// Both overloads share this body; for an rvalue node each member is an
-// xvalue, so its texts and lists are moved rather than copied.
-template <class Node>
-TransformNodeValue convert_node(Node&& node) {
+std::vector<std::string> copy_texts(TextList list) { return {list.begin(), list.end()}; }
+
+// The node's texts live in its graph; the Python value owns copies.
+TransformNodeValue convert_node(const TransformNode& node) {
   return TransformNodeValue{
-      .id = std::forward<Node>(node).id,
-      .name = std::forward<Node>(node).name,
+      .id = std::string(node.id),
+      .name = std::string(node.name),
       .node_type = debug_text(node.node_type),
-      .inputs = std::forward<Node>(node).inputs,
-      .outputs = std::forward<Node>(node).outputs,
-      .annotations = std::forward<Node>(node).annotations,
+      .inputs = copy_texts(node.inputs),
+      .outputs = copy_texts(node.outputs),
+      .annotations = copy_texts(node.annotations),
       .line_number = node.line_number,
   };
 }
@@ -166,21 +166,16 @@ PyTypeObject* transform_node_type() noexcept { return lazy_type<kNodeSpec>(); }
 PyTypeObject* pipeline_ir_type() noexcept { return lazy_type<kPipelineSpec>(); }
 
 TransformNodeValue convert_transform_node(const TransformNode& node) { return convert_node(node); }
-TransformNodeValue convert_transform_node(TransformNode&& node) {
-  return convert_node(std::move(node));
-}
 
 PipelineValue convert_pipeline(PipelineIR&& pipeline) {
   PipelineValue value;
   value.id = std::move(pipeline.id);
   value.name = std::move(pipeline.name);
   value.nodes.reserve(pipeline.nodes.size());
-  for (TransformNode& node : pipeline.nodes) {
-    value.nodes.push_back(convert_transform_node(std::move(node)));
-  }
+  for (const TransformNode& node : pipeline.nodes) value.nodes.push_back(convert_node(node));
   value.edges.reserve(pipeline.edges.size());
-  for (Edge& edge : pipeline.edges) {
-    value.edges.push_back(EdgeValue{.from = std::move(edge.from), .to = std::move(edge.to)});
+  for (const Edge& edge : pipeline.edges) {
+    value.edges.push_back(EdgeValue{.from = std::string(edge.from), .to = std::string(edge.to)});
   }
   return value;
 }

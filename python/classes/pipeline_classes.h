@@ -75,9 +75,8 @@ PyTypeObject* pipeline_summary_type() noexcept;
 PyTypeObject* pipeline_stats_type() noexcept;
 
 // The Python view of a core node: every field copied but `properties`, the
-// type as its debug text. The rvalue form moves the texts instead.
+// type as its debug text.
 TransformNodeValue convert_transform_node(const TransformNode& node);
-TransformNodeValue convert_transform_node(TransformNode&& node);
 
 // The Python view of a whole graph: id and name, every node converted in
 // order, every edge reduced to its (from, to) pair. Metadata is dropped.

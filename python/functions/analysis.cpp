@@ -4,6 +4,11 @@
 // entry function, and shape the results as JSON, objects or a report.
 #include "python/functions/analysis.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,8 +78,63 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
   return std::move(*results).value();
 }
 
-Ref str_from(const std::string& text) {
+// The results are many small blocks, which the C allocator keeps for reuse
+// once freed; the output text and its Python copy are single large blocks
+// that cannot reuse them. Handing the free pages back keeps the peak at the
+// larger of results plus text and text plus copy rather than all three.
+void return_free_pages() noexcept {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+Ref decode(std::string_view text) {
   return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+// A large text with even one character beyond ASCII (a finding's "✗")
+// becomes a str of two or four bytes per character. Decoded whole, Python
+// builds it one byte wide first and then widens it, holding both besides the
+// UTF-8 text. Decoded in pieces that are then joined, it holds the pieces and
+// the result, and the UTF-8 text is gone before the join.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+Ref decode_in_pieces(std::string text) {
+  Ref pieces = Ref::steal(PyList_New(0));
+  if (!pieces) return {};
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = std::min(begin + kPieceBytes, text.size());
+    // A piece ends before a continuation byte, never inside a character.
+    while (end < text.size() && end > begin && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    if (end == begin) end = std::min(begin + kPieceBytes, text.size());
+    Ref piece = decode(std::string_view(text).substr(begin, end - begin));
+    if (!piece || PyList_Append(pieces.get(), piece.get()) != 0) return {};
+    begin = end;
+  }
+  std::string().swap(text);
+  Ref empty = decode({});
+  if (!empty) return {};
+  return Ref::steal(PyUnicode_Join(empty.get(), pieces.get()));
+}
+
+// Block by block, so that the loop over a block has no early exit and the
+// compiler can widen it.
+bool is_ascii(std::string_view text) {
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t begin = 0; begin < text.size(); begin += kBlock) {
+    unsigned char any = 0;
+    for (const char c : text.substr(begin, kBlock)) any |= static_cast<unsigned char>(c);
+    if (any >= 0x80) return false;
+  }
+  return true;
+}
+
+// The Python copy of a text built from `results`, which are released first.
+Ref str_from(std::string text, std::vector<AnalysisResult>& results) {
+  std::vector<AnalysisResult>().swap(results);
+  return_free_pages();
+  if (text.size() <= kPieceBytes || is_ascii(text)) return decode(text);
+  return decode_in_pieces(std::move(text));
 }
 
 }  // namespace
@@ -89,14 +149,14 @@ Ref run_analysis(const Arguments& args, Road road, Output output) {
         raise_message(PyExc_RuntimeError, json.message());
         return {};
       }
-      return str_from(json.value());
+      return str_from(std::move(json).value(), *results);
     }
     case Output::Structured:
       return convert_analysis_results(std::move(*results));
     case Output::JsonReport:
-      return str_from(JsonReporter().format(*results));
+      return str_from(JsonReporter().format(*results), *results);
     case Output::TextReport:
-      return str_from(TextReporter().format(*results));
+      return str_from(TextReporter().format(*results), *results);
   }
   return {};
 }

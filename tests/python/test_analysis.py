@@ -280,3 +280,20 @@ def test_nul_bytes_and_odd_unicode_in_code_are_plain_text():
     code = BEAM.replace("'Key'", "'K\x00y \u0130\u03a3 \U0001f600'")
     results = json.loads(dadeduzevov.analyze(code))
     assert results and results[0]["analyzer_name"] == "GraphAnalyzer"
+
+
+def test_large_output_beyond_ascii_is_decoded_whole():
+    # Past a few megabytes a text holding "✗" is decoded in pieces and
+    # joined; every string must come through as the structured objects hold it.
+    body = BEAM.split("\n", 2)[2]
+    code = BEAM + body * 8000
+    text = dadeduzevov.analyze(code)
+    assert len(text.encode()) > 8 << 20
+    assert "✗" in text and "\ufffd" not in text
+    records = json.loads(text)
+    objects = dadeduzevov.analyze_structured(code)
+    assert [o.summary for o in objects] == [r["summary"] for r in records]
+    for obj, record in zip(objects, records):
+        assert [(f.id, f.title, f.description, f.affected_nodes) for f in obj.findings] == [
+            (f["id"], f["title"], f["description"], f["affected_nodes"]) for f in record["findings"]
+        ]

@@ -17,7 +17,7 @@
 
 namespace dadeduzevov::testing {
 
-inline TransformType source(std::string type = "text_file") { return transform::Source{std::move(type)}; }
+inline TransformType source(std::string type = "text_file") { return transform::Source{kept(type)}; }
 inline TransformType sink() { return transform::Sink{"bigquery"}; }
 inline TransformType gbk() { return transform::GroupByKey{}; }
 inline TransformType cogbk() { return transform::CoGroupByKey{}; }
@@ -30,7 +30,7 @@ struct PardoFlags {
   bool side_outputs = false;
 };
 inline TransformType pardo(std::string dofn_name, PardoFlags flags = {}) {
-  return transform::ParDo{std::move(dofn_name), flags.stateful, flags.side_inputs, flags.side_outputs};
+  return transform::ParDo{kept(dofn_name), flags.stateful, flags.side_inputs, flags.side_outputs};
 }
 
 inline DeploymentConfig deployment(bool streaming_engine, std::optional<std::uint64_t> min_workers = std::nullopt) {

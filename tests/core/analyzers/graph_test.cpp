@@ -317,8 +317,8 @@ PipelineIR random_graph(std::mt19937& rng, std::size_t max_nodes) {
   } else if (n > 0) {
     const std::size_t edges = pick(2 * n + 2);
     for (std::size_t i = 0; i < edges; ++i) {
-      const auto id = [&] { return pick(n) == n ? std::string("ghost") : ir.nodes[pick(n - 1)].id; };
-      ir.edges.push_back({id(), id(), fmt::format("pcol_{}", i)});
+      const auto id = [&] { return pick(n) == n ? KeptText("ghost") : ir.nodes[pick(n - 1)].id; };
+      ir.edges.push_back({id(), id(), ir.keep(fmt::format("pcol_{}", i))});
     }
   }
   return ir;

@@ -34,7 +34,7 @@ inline PropertyValue text_value(std::string v) { return v; }
 inline const PropertyValue kNull{};
 
 inline TransformNode marker(std::string id, std::string type_string, Props props = {}) {
-  TransformNode n = make_node(std::move(id), transform::Custom{std::move(type_string)});
+  TransformNode n = make_node(std::move(id), transform::Custom{testing::kept(type_string)});
   for (auto& [key, value] : props) n.properties.set(key, value);
   return n;
 }

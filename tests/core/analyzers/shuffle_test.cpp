@@ -34,8 +34,8 @@ TransformNode flatten(std::string id) { return make_node(std::move(id), transfor
 PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<std::string, std::string>> edges) {
   PipelineIR ir = PipelineIR::create("test");
   ir.nodes = std::move(nodes);
-  for (auto& [from, to] : edges) {
-    ir.edges.push_back({std::move(from), std::move(to), fmt::format("pcol_{}", ir.edges.size())});
+  for (const auto& [from, to] : edges) {
+    ir.edges.push_back({ir.keep(from), ir.keep(to), ir.keep(fmt::format("pcol_{}", ir.edges.size()))});
   }
   return ir;
 }
@@ -238,8 +238,8 @@ TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
     if (pick(1) == 0 && n > 0) {
       ir.edges.clear();
       for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {
-        const auto id = [&] { return pick(n) == n ? std::string("ghost") : ir.nodes[pick(n - 1)].id; };
-        ir.edges.push_back({id(), id(), fmt::format("pcol_{}", i)});
+        const auto id = [&] { return pick(n) == n ? KeptText("ghost") : ir.nodes[pick(n - 1)].id; };
+        ir.edges.push_back({id(), id(), ir.keep(fmt::format("pcol_{}", i))});
       }
     }
     ASSERT_EQ(consecutive_ids(ir), reference_consecutive(ir)) << "round " << round;

@@ -19,7 +19,7 @@ using testing::metric;
 using testing::profile_with_state_size;
 
 TransformNode pardo(std::string id, std::string fn, bool stateful = true) {
-  return make_node(std::move(id), transform::ParDo{std::move(fn), stateful, false, false});
+  return make_node(std::move(id), transform::ParDo{testing::kept(fn), stateful, false, false});
 }
 
 Finding growth(const std::string& id, const std::string& fn) {

@@ -18,12 +18,12 @@ using testing::make_node;
 using testing::metric;
 
 TransformNode source(std::string type, std::string id = "node_read") {
-  return make_node(std::move(id), transform::Source{std::move(type)});
+  return make_node(std::move(id), transform::Source{testing::kept(type)});
 }
 
 TransformNode window(std::string id, std::string type, std::optional<std::uint64_t> lateness = std::nullopt,
                      std::optional<std::string> trigger = std::nullopt) {
-  return make_node(std::move(id), transform::Windowing{std::move(type), 60, std::move(trigger), lateness, "x"});
+  return make_node(std::move(id), transform::Windowing{testing::kept(type), 60, testing::kept_optional(trigger), lateness, "x"});
 }
 
 TEST(WindowingAnalyzer, Identity) {

@@ -30,10 +30,12 @@ inline std::string describe(const PropertyValue& value) {
 }
 
 inline std::string describe(const TransformNode& node) {
-  std::string out = node.name + " " + node.id + " @";
+  std::string out = std::string(node.name) + " " + std::string(node.id) + " @";
   out += node.line_number ? std::to_string(*node.line_number) : "-";
   if (const auto* w = std::get_if<transform::Windowing>(&node.node_type)) {
-    out += " " + w->window_type + "/";
+    out += ' ';
+    out += w->window_type;
+    out += '/';
     out += w->duration_sec ? std::to_string(*w->duration_sec) : "-";
   }
   for (const auto& [key, value] : node.properties.entries()) out += " " + key + "=" + describe(value);

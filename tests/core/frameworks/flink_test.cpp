@@ -224,8 +224,8 @@ TEST(FlinkParser, NodeOrderIdsAndEdges) {
     EXPECT_TRUE(node.inputs.empty());
     EXPECT_TRUE(node.annotations.empty());
   }
-  EXPECT_EQ(ir.nodes[2].outputs, std::vector<std::string>{"keyed_stream"});
-  EXPECT_EQ(ir.nodes[5].outputs, std::vector<std::string>{"windowed_stream"});
+  EXPECT_EQ(testing::texts(ir.nodes[2].outputs), std::vector<std::string>{"keyed_stream"});
+  EXPECT_EQ(testing::texts(ir.nodes[5].outputs), std::vector<std::string>{"windowed_stream"});
   EXPECT_TRUE(ir.nodes[0].outputs.empty());
   EXPECT_EQ(debug_text(ir.nodes[2].node_type), "Custom(\"flink_keyed_state\")");
   EXPECT_EQ(debug_text(ir.nodes[5].node_type),

@@ -20,6 +20,7 @@
 #include "core/ir/pipeline.h"
 #include "core/support/unicode.h"
 #include "tests/core/frameworks/describe.h"
+#include "tests/core/ir/graph_builders.h"
 
 namespace dadeduzevov::testing {
 
@@ -119,7 +120,7 @@ void expect_agreement_on_random_texts(std::uint32_t seed, const std::vector<std:
     ASSERT_EQ(describe(ir), describe(*expected)) << code;
     for (std::size_t i = 0; i < ir.nodes.size(); ++i) {
       ASSERT_EQ(debug_text(ir.nodes[i].node_type), debug_text(expected->nodes[i].node_type)) << code;
-      ASSERT_EQ(ir.nodes[i].outputs, expected->nodes[i].outputs) << code;
+      ASSERT_EQ(texts(ir.nodes[i].outputs), texts(expected->nodes[i].outputs)) << code;
     }
     ASSERT_EQ(ir.edges.size(), expected->edges.size()) << code;
     ASSERT_EQ(ir.metadata.attributes, expected->metadata.attributes) << code;
@@ -130,12 +131,12 @@ inline TransformNode plain_node(std::string id, std::string name, TransformType 
                                 std::optional<std::size_t> line, Properties properties,
                                 std::vector<std::string> outputs = {}) {
   TransformNode node;
-  node.id = std::move(id);
-  node.name = std::move(name);
+  node.id = kept(id);
+  node.name = kept(name);
   node.node_type = std::move(type);
   node.line_number = line;
   node.properties = std::move(properties);
-  node.outputs = std::move(outputs);
+  node.outputs = kept_list(outputs);
   return node;
 }
 

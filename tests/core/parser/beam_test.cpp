@@ -61,8 +61,8 @@ TEST(BeamParser, GroupByKeyAlsoFiresInsideCoGroupByKey) {
   const PipelineIR ir = parse_ok("grouped = pairs | beam.CoGroupByKey()\n");
   EXPECT_EQ(debug_texts(ir), (std::vector<std::string>{"GroupByKey { key_expr: Some(\"\") }",
                                                         "CoGroupByKey { key_expr: None }"}));
-  EXPECT_EQ(ir.nodes[0].outputs, std::vector<std::string>{"grouped_data"});
-  EXPECT_EQ(ir.nodes[1].outputs, std::vector<std::string>{"cogrouped_data"});
+  EXPECT_EQ(testing::texts(ir.nodes[0].outputs), std::vector<std::string>{"grouped_data"});
+  EXPECT_EQ(testing::texts(ir.nodes[1].outputs), std::vector<std::string>{"cogrouped_data"});
   ASSERT_EQ(ir.edges.size(), 1u);
   EXPECT_EQ(ir.edges[0].from, "node_groupbykey");
   EXPECT_EQ(ir.edges[0].to, "node_cogroupbykey");
@@ -211,10 +211,10 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
     const auto has = [&](std::string_view word) { return line.find(word) != std::string_view::npos; };
     const auto add = [&](std::string name, TransformType type, std::vector<std::string> outputs) {
       TransformNode n;
-      n.id = make_node_id(name);
-      n.name = std::move(name);
+      n.id = ir.keep(make_node_id(name));
+      n.name = ir.keep(name);
       n.node_type = std::move(type);
-      n.outputs = std::move(outputs);
+      n.outputs = testing::kept_list(outputs);
       n.line_number = i;
       nodes.push_back(std::move(n));
     };
@@ -227,16 +227,16 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
     if (RE2::PartialMatch(sp(line), pardo_pattern)) {
       const std::string dofn = between(line, "(").value_or("DoFn");
       add("ParDo_" + dofn,
-          transform::ParDo{dofn, has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
+          transform::ParDo{testing::kept(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
                            has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"),
                            has("beam.pvalue.TaggedOutput")},
           {"ParDo_" + dofn});
     }
     if (RE2::PartialMatch(sp(line), group_by_key_pattern)) {
-      add("GroupByKey", transform::GroupByKey{between(line, "(")}, {"grouped_data"});
+      add("GroupByKey", transform::GroupByKey{testing::kept_optional(between(line, "("))}, {"grouped_data"});
     }
     if (has("CombinePerKey")) {
-      add("CombinePerKey", transform::CombinePerKey{between(line, "(").value_or("CombineFn")}, {"combined_data"});
+      add("CombinePerKey", transform::CombinePerKey{testing::kept(between(line, "(").value_or("CombineFn"))}, {"combined_data"});
     }
     if (has("CoGroupByKey")) add("CoGroupByKey", transform::CoGroupByKey{}, {"cogrouped_data"});
     if (RE2::PartialMatch(sp(line), window_pattern)) {

@@ -35,6 +35,29 @@ TEST(JsonWriter, StringEscapes) {
   for (const auto& c : cases) EXPECT_EQ(quoted(c.text), c.json) << c.json;
 }
 
+// Long texts are checked eight bytes at a time: every byte that needs care
+// must be found at every position of a word, and the bytes just outside the
+// escaped range (space, '!', '#', '[', ']', DEL) copied as they are.
+TEST(JsonWriter, EscapesFoundAtEveryPositionOfALongText) {
+  struct Case {
+    std::string_view byte;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"\"", R"(\")"}, {"\\", R"(\\)"}, {"\n", R"(\n)"}, {std::string_view("\0", 1), R"(\u0000)"},
+      {"\x1f", R"(\u001f)"}, {"é", "é"}, {" ", " "}, {"!", "!"}, {"#", "#"}, {"[", "["}, {"]", "]"},
+      {"\x7f", "\x7f"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      const std::string before(at, 'a'), after(18 - at, 'b');
+      const std::string text = before + std::string(c.byte) + after;
+      EXPECT_EQ(quoted(std::string_view(text)), "\"" + before + c.json + after + "\"")
+          << c.json << " at " << at;
+    }
+  }
+}
+
 TEST(JsonWriter, InvalidUtf8IsAnError) {
   for (std::string_view bad : {"\xff", "a\xc3", "\xed\xa0\x80", "\xc0\xaf"}) {
     JsonWriter w(JsonWriter::Layout::Compact);
