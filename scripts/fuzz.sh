@@ -18,11 +18,8 @@ FUZZ_ARGS=${FUZZ_ARGS:-}
 
 bash scripts/install-deps.sh
 
-# -Werror stays off for the core here only: clang 14 warns on aggregate
-# initialisers that leave a defaulted member out (-Wmissing-field-initializers),
-# which g++ accepts; the fuzz targets themselves build with -Werror.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DDADEDUZEVOV_BUILD_FUZZ=ON -DDADEDUZEVOV_WERROR=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DDADEDUZEVOV_BUILD_FUZZ=ON -DDADEDUZEVOV_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$JOBS" >build/fuzz/build.log 2>&1 || { cat build/fuzz/build.log; exit 1; }
 for t in $FUZZ_TARGETS; do
   [ -x "build/fuzz/fuzz/${t}_fuzzer" ] || { echo "fuzz target ${t}_fuzzer did not build"; exit 1; }

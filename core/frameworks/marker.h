@@ -19,7 +19,7 @@ struct MarkerNode {
   TransformType type;
   std::optional<std::size_t> line_number;  // absent for a fact of the whole text
   Properties properties;
-  std::string_view output;  // the one output label, or none when empty
+  std::string_view output = {};  // the one output label, or none when empty
 };
 
 inline void append_node(PipelineIR& ir, MarkerNode m) {
