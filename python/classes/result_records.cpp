@@ -25,9 +25,9 @@ PyTypeObject* record_class(const char* name, PyGetSetDef* getters) noexcept {
       {Py_tp_getset, getters},
       {0, nullptr},
   };
-  static PyType_Spec spec = record_spec<R>(name, slots);
+  static PyType_Spec type_spec = record_spec<R>(name, slots);
   static PyTypeObject* type = nullptr;
-  if (type == nullptr) type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+  if (type == nullptr) type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&type_spec));
   return type;
 }
 
