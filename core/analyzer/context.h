@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "core/ir/pipeline.h"
@@ -17,9 +18,15 @@ struct DataProfile {
   std::optional<double> estimated_state_size_gb;
 };
 
+// What analyzers work out about the graph for the analyzers after them
+// (core/analyzers/graph_facts.h).
+struct AnalysisCache;
+
 struct AnalysisContext {
   PipelineIR pipeline;
   std::optional<DataProfile> data_profile;
+  // Filled on first use; the graph must not change once an analyzer has run.
+  mutable std::shared_ptr<AnalysisCache> cache = nullptr;
 };
 
 }  // namespace dadeduzevov

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
-#include "core/analyzers/node_counts.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -74,43 +74,46 @@ constexpr FindingText kStreamingEngine{
 constexpr std::string_view kSummary =
     "Found {} best practice violation(s). Potential savings: $500-$2,000/month";
 
-bool is_group_by_key(const TransformType& type) noexcept {
-  return std::holds_alternative<transform::GroupByKey>(type);
+std::vector<std::string> redundant_transforms(const PipelineIR& ir, const GraphFacts& facts) {
+  LowerCaseSearch search;
+  std::vector<std::string> ids;
+  const transform::ParDo* previous = nullptr;  // the node just before, if a ParDo
+  for (std::size_t i = 0; i < facts.node_count(); ++i) {
+    if (!facts.kind(i).is<transform::ParDo>()) {
+      previous = nullptr;
+      continue;
+    }
+    const TransformNode& node = ir.nodes[i];
+    const auto& pardo = std::get<transform::ParDo>(node.node_type);
+    if (search.contains_any(pardo.dofn_name, {"identity", "passthrough", "noop"})) ids.emplace_back(node.id);
+    if (previous != nullptr && previous->dofn_name == pardo.dofn_name) ids.emplace_back(node.id);
+    previous = &pardo;
+  }
+  return ids;
 }
 
 }  // namespace
 
 std::vector<std::string> BestPracticesAnalyzer::find_redundant_transforms(const PipelineIR& ir) {
-  LowerCaseSearch search;
-  std::vector<std::string> ids;
-  const transform::ParDo* previous = nullptr;  // the node just before, if a ParDo
-  for (const TransformNode& node : ir.nodes) {
-    const auto* pardo = std::get_if<transform::ParDo>(&node.node_type);
-    if (pardo != nullptr) {
-      if (search.contains_any(pardo->dofn_name, {"identity", "passthrough", "noop"})) {
-        ids.push_back(node.id);
-      }
-      if (previous != nullptr && previous->dofn_name == pardo->dofn_name) ids.push_back(node.id);
-    }
-    previous = pardo;
-  }
-  return ids;
+  return redundant_transforms(ir, GraphFacts(ir));
 }
 
 Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
-  const NodeCounts counts = count_nodes(ir);
+  const GraphFacts& facts = graph_facts(context);
+  const NodeCounts& counts = facts.counts();
   AnalysisResult result;
   result.analyzer_name = name();
   result.version = version();
 
   if (counts.group_by_keys > counts.combine_per_keys) {
-    Finding f = make_finding(kPreferCombine, node_ids(ir, counts.group_by_keys, is_group_by_key));
+    Finding f = make_finding(kPreferCombine,
+                             facts.node_ids(ir, counts.group_by_keys, &NodeKind::is<transform::GroupByKey>));
     f.description = fmt::format(fmt::runtime(kPreferCombine.description), counts.group_by_keys,
                                 counts.combine_per_keys);
     result.findings.push_back(std::move(f));
   }
-  std::vector<std::string> redundant = find_redundant_transforms(ir);
+  std::vector<std::string> redundant = redundant_transforms(ir, facts);
   if (!redundant.empty()) {
     Finding f = make_finding(kRedundant);
     f.title = fmt::format(fmt::runtime(kRedundant.title), redundant.size());
@@ -123,7 +126,7 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
     result.findings.push_back(std::move(f));
   }
   if (counts.shuffles >= kExcessiveShuffles) {
-    Finding f = make_finding(kReshuffling, node_ids(ir, counts.shuffles, is_shuffle_operation));
+    Finding f = make_finding(kReshuffling, facts.node_ids(ir, counts.shuffles, &NodeKind::is_shuffle));
     f.title = fmt::format(fmt::runtime(kReshuffling.title), counts.shuffles);
     result.findings.push_back(std::move(f));
   }

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/analyzers/finding_text.h"
-#include "core/analyzers/node_counts.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -62,7 +62,7 @@ Impact cost_delta(double value) { return Impact{std::nullopt, value, std::nullop
 
 Result<AnalysisResult> CostAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
-  const NodeCounts counts = count_nodes(ir);
+  const NodeCounts& counts = graph_facts(context).counts();
   const auto nodes = static_cast<double>(ir.nodes.size());
   const auto shuffles = static_cast<double>(counts.shuffles);
   const auto stateful = static_cast<double>(counts.stateful_pardos);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -83,7 +84,7 @@ double GraphAnalyzer::complexity_score(std::size_t nodes, std::size_t edges, std
 
 Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
-  const GraphIndex index(ir);
+  const GraphIndex& index = graph_index(context);
   const bool cyclic = has_cycle(index);
   const std::size_t n = ir.nodes.size();
   const std::size_t e = ir.edges.size();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/analyzers/finding_text.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
@@ -149,7 +150,11 @@ Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) c
   const std::optional<std::size_t> c = measured_cardinality(context.data_profile);
   std::size_t group_by_key = 0;
   std::size_t co_group_by_key = 0;
-  for (const TransformNode& node : context.pipeline.nodes) {
+  const GraphFacts& facts = graph_facts(context);
+  for (std::size_t i = 0; i < facts.node_count(); ++i) {
+    const NodeKind kind = facts.kind(i);
+    if (!kind.is<transform::GroupByKey>() && !kind.is<transform::CoGroupByKey>()) continue;
+    const TransformNode& node = context.pipeline.nodes[i];
     const std::optional<KeptText>* key = nullptr;
     if (const auto* gbk = std::get_if<transform::GroupByKey>(&node.node_type)) {
       ++group_by_key;

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
-#include "core/analyzers/node_counts.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -55,30 +55,30 @@ constexpr std::string_view kYes = "\xE2\x9C\x93";  // U+2713
 constexpr std::string_view kNo = "\xE2\x9C\x97";   // U+2717
 constexpr double kPenaltyPoints = 15.0;
 
-// What the checks read, taken in one walk over the nodes.
+// What the checks read, taken in one walk over the graph's node kinds.
 struct Survey {
   // Side outputs are the one sign of error handling the graph carries.
   bool side_outputs = false;
   std::vector<const TransformNode*> sinks;
-  // Parsing steps, gathered only while no side output has been seen: one
+  // Parsing steps, gathered only when no ParDo has side outputs: one
   // anywhere means no step is reported.
   std::vector<std::pair<const TransformNode*, const transform::ParDo*>> parsing;
 };
 
-Survey survey(const PipelineIR& ir) {
+Survey survey(const PipelineIR& ir, const GraphFacts& facts) {
   LowerCaseSearch search;
   Survey s;
-  for (const TransformNode& node : ir.nodes) {
-    if (const auto* pardo = std::get_if<transform::ParDo>(&node.node_type)) {
-      s.side_outputs = s.side_outputs || pardo->has_side_outputs;
-      if (!s.side_outputs && search.contains_any(pardo->dofn_name, {"parse", "decode", "extract"})) {
-        s.parsing.emplace_back(&node, pardo);
-      }
-    } else if (std::holds_alternative<transform::Sink>(node.node_type)) {
-      s.sinks.push_back(&node);
+  s.side_outputs = facts.counts().side_output_pardos > 0;
+  for (std::size_t i = 0; i < facts.node_count(); ++i) {
+    const NodeKind kind = facts.kind(i);
+    if (kind.is<transform::Sink>()) {
+      s.sinks.push_back(&ir.nodes[i]);
+    } else if (kind.is<transform::ParDo>() && !s.side_outputs) {
+      const TransformNode& node = ir.nodes[i];
+      const auto& pardo = std::get<transform::ParDo>(node.node_type);
+      if (search.contains_any(pardo.dofn_name, {"parse", "decode", "extract"})) s.parsing.emplace_back(&node, &pardo);
     }
   }
-  if (s.side_outputs) s.parsing.clear();
   return s;
 }
 
@@ -87,7 +87,7 @@ double flag(bool value) { return value ? 1.0 : 0.0; }
 }  // namespace
 
 Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& context) const {
-  const Survey facts = survey(context.pipeline);
+  const Survey facts = survey(context.pipeline, graph_facts(context));
   const std::vector<const TransformNode*>& sinks = facts.sinks;
   LowerCaseSearch search;
   AnalysisResult result;

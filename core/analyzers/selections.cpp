@@ -1,18 +1,21 @@
 #include "core/analyzers/selections.h"
 
+#include <string_view>
 #include <variant>
+
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 
-bool is_shuffle_operation(const TransformType& type) noexcept {
-  return std::holds_alternative<transform::GroupByKey>(type) ||
-         std::holds_alternative<transform::CoGroupByKey>(type) ||
-         std::holds_alternative<transform::CombinePerKey>(type);
-}
+bool is_shuffle_operation(const TransformType& type) noexcept { return NodeKind(type).is_shuffle(); }
 
-bool is_stateful_operation(const TransformType& type) noexcept {
-  const auto* pardo = std::get_if<transform::ParDo>(&type);
-  return pardo != nullptr && pardo->is_stateful;
+bool is_stateful_operation(const TransformType& type) noexcept { return NodeKind(type).is_stateful(); }
+
+bool is_streaming_source(const TransformType& type) noexcept {
+  const auto* source = std::get_if<transform::Source>(&type);
+  if (source == nullptr) return false;
+  const std::string_view kind = source->source_type;
+  return kind.find("pubsub") != std::string_view::npos || kind.find("kafka") != std::string_view::npos;
 }
 
 }  // namespace dadeduzevov

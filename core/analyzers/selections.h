@@ -1,7 +1,8 @@
-// Node kinds that several analyzers select by, each defined once:
+// Node kinds that several analyzers select by, as tests on a whole type:
 // `ShuffleAnalyzer::find_shuffle_operations` and
-// `StateAnalyzer::find_stateful_operations` keep the nodes these accept, and
-// the Beam analyzers that only count or list such nodes use the same tests.
+// `StateAnalyzer::find_stateful_operations` keep the nodes these accept.
+// Each is defined once, by NodeKind (graph_facts.h), which the analyzers use
+// on the kind bytes of a whole graph.
 #pragma once
 
 #include "core/ir/transform_type.h"
@@ -12,5 +13,8 @@ namespace dadeduzevov {
 bool is_shuffle_operation(const TransformType& type) noexcept;
 // Stateful operations: ParDo nodes whose `is_stateful` is set.
 bool is_stateful_operation(const TransformType& type) noexcept;
+// A streaming source: a Source whose type contains "pubsub" or "kafka"
+// (case-sensitive: a source type written PUBSUB is not a stream).
+bool is_streaming_source(const TransformType& type) noexcept;
 
 }  // namespace dadeduzevov

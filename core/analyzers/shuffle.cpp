@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_index.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/analyzers/selections.h"
 
 namespace dadeduzevov {
@@ -80,15 +80,15 @@ struct ShufflesByVertex {
   std::vector<std::size_t> begin;  // vertex_count() + 1 offsets into `nodes`
   std::vector<std::size_t> nodes;  // node positions
 
-  ShufflesByVertex(const PipelineIR& ir, const GraphIndex& index) : begin(index.vertex_count() + 1, 0) {
-    for (std::size_t i = 0; i < ir.nodes.size(); ++i) {
-      if (is_shuffle(ir.nodes[i])) ++begin[index.vertex_of_node(i) + 1];
+  ShufflesByVertex(const GraphFacts& facts, const GraphIndex& index) : begin(index.vertex_count() + 1, 0) {
+    for (std::size_t i = 0; i < facts.node_count(); ++i) {
+      if (facts.kind(i).is_shuffle()) ++begin[index.vertex_of_node(i) + 1];
     }
     for (std::size_t v = 0; v < index.vertex_count(); ++v) begin[v + 1] += begin[v];
     nodes.resize(begin.back());
     std::vector<std::size_t> fill(begin.begin(), begin.end() - 1);
-    for (std::size_t i = 0; i < ir.nodes.size(); ++i) {
-      if (is_shuffle(ir.nodes[i])) nodes[fill[index.vertex_of_node(i)]++] = i;
+    for (std::size_t i = 0; i < facts.node_count(); ++i) {
+      if (facts.kind(i).is_shuffle()) nodes[fill[index.vertex_of_node(i)]++] = i;
     }
   }
 
@@ -113,22 +113,16 @@ struct ShufflesByVertex {
   }
 };
 
-}  // namespace
-
-std::vector<const TransformNode*> ShuffleAnalyzer::find_shuffle_operations(const PipelineIR& ir) {
-  return select_nodes(ir, is_shuffle);
-}
-
-Result<std::vector<const TransformNode*>> ShuffleAnalyzer::find_consecutive_shuffles(
-    const PipelineIR& ir, std::span<const TransformNode* const> shuffles, std::size_t limit) {
+Result<std::vector<const TransformNode*>> consecutive_shuffles(const PipelineIR& ir, const GraphFacts& facts,
+                                                               const GraphIndex& index,
+                                                               std::span<const TransformNode* const> shuffles,
+                                                               std::size_t limit) {
   std::vector<const TransformNode*> list;
   if (shuffles.empty()) return list;
-  const GraphIndex index(ir);
-  const ShufflesByVertex by_vertex(ir, index);
+  const ShufflesByVertex by_vertex(facts, index);
   const auto vertex_of = [&](const TransformNode* node) {
     return index.vertex_of_node(static_cast<std::size_t>(node - ir.nodes.data()));
   };
-
   // Sized first: the pairs of one shuffle depend only on its id.
   std::vector<std::uint64_t> pairs_of(index.vertex_count(), std::numeric_limits<std::uint64_t>::max());
   std::uint64_t pairs = 0;
@@ -167,9 +161,22 @@ Result<std::vector<const TransformNode*>> ShuffleAnalyzer::find_consecutive_shuf
   return list;
 }
 
+}  // namespace
+
+std::vector<const TransformNode*> ShuffleAnalyzer::find_shuffle_operations(const PipelineIR& ir) {
+  return select_nodes(ir, is_shuffle);
+}
+
+Result<std::vector<const TransformNode*>> ShuffleAnalyzer::find_consecutive_shuffles(
+    const PipelineIR& ir, std::span<const TransformNode* const> shuffles, std::size_t limit) {
+  if (shuffles.empty()) return std::vector<const TransformNode*>{};
+  return consecutive_shuffles(ir, GraphFacts(ir), GraphIndex(ir), shuffles, limit);
+}
+
 Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
-  const std::vector<const TransformNode*> shuffles = find_shuffle_operations(ir);
+  const GraphFacts& facts = graph_facts(context);
+  const std::vector<const TransformNode*> shuffles = facts.select(ir, &NodeKind::is_shuffle);
   const std::size_t n = shuffles.size();
   AnalysisResult result = make_result(*this);
   result.metrics.set("shuffle_operation_count", static_cast<double>(n));
@@ -178,7 +185,8 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
     result.confidence = 0.95f;
     return result;
   }
-  Result<std::vector<const TransformNode*>> consecutive = find_consecutive_shuffles(ir, shuffles);
+  Result<std::vector<const TransformNode*>> consecutive =
+      consecutive_shuffles(ir, facts, graph_index(context), shuffles, kConsecutiveShuffleLimit);
   if (!consecutive.ok()) return std::move(consecutive).error();
 
   std::size_t stage = 0;

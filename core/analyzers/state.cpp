@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/analyzers/selections.h"
 #include "core/support/format.h"
 #include "core/support/unicode.h"
@@ -98,7 +99,8 @@ std::vector<const TransformNode*> StateAnalyzer::find_stateful_operations(const 
 }
 
 Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) const {
-  const std::vector<const TransformNode*> stateful = find_stateful_operations(context.pipeline);
+  const std::vector<const TransformNode*> stateful =
+      graph_facts(context).select(context.pipeline, &NodeKind::is_stateful);
   const std::size_t n = stateful.size();
   AnalysisResult result = make_result(*this);
   result.metrics.set("stateful_operation_count", static_cast<double>(n));

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
-#include "core/analyzers/node_counts.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -54,20 +54,18 @@ struct Facts {
   const DeploymentConfig* deployment = nullptr;
 };
 
-Facts gather(const PipelineIR& ir) {
+Facts gather(const PipelineIR& ir, const GraphFacts& graph) {
   Facts facts;
   facts.nodes = ir.nodes.size();
-  facts.counts = count_nodes(ir);
+  facts.counts = graph.counts();
+  facts.streaming = graph.streaming();
   LowerCaseSearch search;
-  for (const TransformNode& node : ir.nodes) {
-    if (const auto* pardo = std::get_if<transform::ParDo>(&node.node_type)) {
-      if (search.contains_any(pardo->dofn_name, {"parse"})) ++facts.parsing_pardos;
-    } else if (const auto* source = std::get_if<transform::Source>(&node.node_type)) {
-      const std::string& type = source->source_type;
-      if (type.find("pubsub") != std::string::npos || type.find("kafka") != std::string::npos) {
-        facts.streaming = true;
-      }
-    } else if (std::holds_alternative<transform::Sink>(node.node_type)) {
+  for (std::size_t i = 0; i < graph.node_count(); ++i) {
+    const NodeKind kind = graph.kind(i);
+    if (kind.is<transform::ParDo>()) {
+      const auto& pardo = std::get<transform::ParDo>(ir.nodes[i].node_type);
+      if (search.contains_any(pardo.dofn_name, {"parse"})) ++facts.parsing_pardos;
+    } else if (kind.is<transform::Sink>()) {
       ++facts.sinks;
     }
   }
@@ -154,7 +152,7 @@ std::string whole(float score) { return format_fixed(static_cast<double>(score),
 }  // namespace
 
 Result<AnalysisResult> SynthesisEngine::analyze(const AnalysisContext& context) const {
-  const Facts facts = gather(context.pipeline);
+  const Facts facts = gather(context.pipeline, graph_facts(context));
   const float p = performance_score(facts);
   const float r = reliability_score(facts);
   const float c = cost_efficiency_score(facts);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/analyzers/finding_text.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -61,15 +62,6 @@ constexpr FindingText kGlobalNoTrigger{
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.9f};
 
-// Case-sensitive: a source type written PUBSUB is not a stream.
-bool is_streaming(const PipelineIR& ir) {
-  return std::any_of(ir.nodes.begin(), ir.nodes.end(), [](const TransformNode& node) {
-    const auto* source = std::get_if<transform::Source>(&node.node_type);
-    return source != nullptr && (source->source_type.find("pubsub") != std::string::npos ||
-                                 source->source_type.find("kafka") != std::string::npos);
-  });
-}
-
 }  // namespace
 
 std::vector<const TransformNode*> WindowingAnalyzer::find_windowing_operations(const PipelineIR& ir) {
@@ -77,9 +69,10 @@ std::vector<const TransformNode*> WindowingAnalyzer::find_windowing_operations(c
 }
 
 Result<AnalysisResult> WindowingAnalyzer::analyze(const AnalysisContext& context) const {
-  const PipelineIR& ir = context.pipeline;
-  const bool streaming = is_streaming(ir);
-  const std::vector<const TransformNode*> windows = find_windowing_operations(ir);
+  const GraphFacts& facts = graph_facts(context);
+  const bool streaming = facts.streaming();
+  const std::vector<const TransformNode*> windows =
+      facts.select(context.pipeline, &NodeKind::is<transform::Windowing>);
   AnalysisResult result = make_result(*this);
   result.metrics.set("windowing_operation_count", static_cast<double>(windows.size()));
   if (!streaming && windows.empty()) {
