@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/analyzers/framework_findings.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -99,8 +100,9 @@ bool is_stateful(const PipelineIR& ir) {
 
 Result<AnalysisResult> FlinkCheckpointAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
+  const CustomNodeIndex& markers = custom_node_index(context);
   const bool stateful = is_stateful(ir);
-  const TransformNode* config = first_custom_node(ir, "flink_checkpoint_config");
+  const TransformNode* config = markers.first("flink_checkpoint_config");
   AnalysisResult result = start_result(*this, 0.8f);
   result.metrics.set("checkpointing_configured", config != nullptr ? 1.0 : 0.0);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/analyzers/framework_findings.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -117,9 +118,9 @@ constexpr KeySkewRule kKeySkew{.low = kLowCardinality,
 }  // namespace
 
 Result<AnalysisResult> FlinkStateAnalyzer::analyze(const AnalysisContext& context) const {
-  const PipelineIR& ir = context.pipeline;
-  const std::vector<const TransformNode*> keyed = custom_nodes(ir, "flink_keyed_state");
-  const TransformNode* backend = first_custom_node(ir, "flink_state_backend");
+  const CustomNodeIndex& markers = custom_node_index(context);
+  const std::vector<const TransformNode*> keyed = markers.nodes("flink_keyed_state");
+  const TransformNode* backend = markers.first("flink_state_backend");
   const std::optional<std::uint64_t> cardinality = measured_key_cardinality(context);
 
   AnalysisResult result = start_result(*this, 0.78f);

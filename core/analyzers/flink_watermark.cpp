@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/analyzers/framework_findings.h"
+#include "core/analyzers/graph_facts.h"
 #include "core/analyzers/windowing.h"
 
 namespace dadeduzevov {
@@ -61,9 +62,10 @@ bool is_event_time(const TransformNode* window) {
 
 Result<AnalysisResult> FlinkWatermarkAnalyzer::analyze(const AnalysisContext& context) const {
   const PipelineIR& ir = context.pipeline;
-  const bool keyed = first_custom_node(ir, "flink_keyed_state") != nullptr;
-  const std::vector<const TransformNode*> windows = WindowingAnalyzer::find_windowing_operations(ir);
-  const TransformNode* watermark = first_custom_node(ir, "flink_watermark");
+  const CustomNodeIndex& markers = custom_node_index(context);
+  const bool keyed = markers.first("flink_keyed_state") != nullptr;
+  const std::vector<const TransformNode*> windows = graph_facts(context).select(ir, &NodeKind::is<transform::Windowing>);
+  const TransformNode* watermark = markers.first("flink_watermark");
 
   AnalysisResult result = start_result(*this, 0.75f);
   result.metrics.set("window_count", static_cast<double>(windows.size()));

@@ -8,6 +8,7 @@ namespace dadeduzevov {
 struct AnalysisCache {
   std::optional<GraphFacts> facts;
   std::optional<GraphIndex> index;
+  std::optional<CustomNodeIndex> custom;
 };
 
 NodeKind::NodeKind(const TransformType& type) noexcept : bits_(static_cast<std::uint8_t>(type.index())) {
@@ -34,6 +35,24 @@ GraphFacts::GraphFacts(const PipelineIR& ir) {
   }
 }
 
+CustomNodeIndex::CustomNodeIndex(const PipelineIR& ir) {
+  for (const TransformNode& node : ir.nodes) {
+    if (const auto* custom = std::get_if<transform::Custom>(&node.node_type)) {
+      groups_[custom->type].push_back(&node);
+    }
+  }
+}
+
+std::vector<const TransformNode*> CustomNodeIndex::nodes(std::string_view type_string) const {
+  const auto it = groups_.find(type_string);
+  return it == groups_.end() ? std::vector<const TransformNode*>{} : it->second;
+}
+
+const TransformNode* CustomNodeIndex::first(std::string_view type_string) const {
+  const auto it = groups_.find(type_string);
+  return it == groups_.end() ? nullptr : it->second.front();
+}
+
 namespace {
 
 AnalysisCache& cache_of(const AnalysisContext& context) {
@@ -53,6 +72,12 @@ const GraphIndex& graph_index(const AnalysisContext& context) {
   AnalysisCache& cache = cache_of(context);
   if (!cache.index) cache.index.emplace(context.pipeline);
   return *cache.index;
+}
+
+const CustomNodeIndex& custom_node_index(const AnalysisContext& context) {
+  AnalysisCache& cache = cache_of(context);
+  if (!cache.custom) cache.custom.emplace(context.pipeline);
+  return *cache.custom;
 }
 
 }  // namespace dadeduzevov

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -118,9 +120,25 @@ class GraphFacts {
   bool streaming_ = false;
 };
 
-// The facts of the context's graph, and its index: each worked out on the
-// first call for a context and kept in it.
+// The Custom nodes of a graph grouped by type string, each group in node
+// order, from one pass: the Flink and Spark analyzers ask for several marker
+// types each, and each question would otherwise be a pass over every node.
+class CustomNodeIndex {
+ public:
+  explicit CustomNodeIndex(const PipelineIR& ir);
+
+  // What custom_nodes and first_custom_node give for the same graph.
+  std::vector<const TransformNode*> nodes(std::string_view type_string) const;
+  const TransformNode* first(std::string_view type_string) const;
+
+ private:
+  std::unordered_map<std::string_view, std::vector<const TransformNode*>> groups_;
+};
+
+// The facts of the context's graph, its index and its Custom nodes: each
+// worked out on the first call for a context and kept in it.
 const GraphFacts& graph_facts(const AnalysisContext& context);
 const GraphIndex& graph_index(const AnalysisContext& context);
+const CustomNodeIndex& custom_node_index(const AnalysisContext& context);
 
 }  // namespace dadeduzevov

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/analyzers/framework_findings.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -84,8 +85,8 @@ constexpr FindingText kHighRiskKey{
 }  // namespace
 
 Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context) const {
-  const PipelineIR& ir = context.pipeline;
-  const std::vector<const TransformNode*> joins = custom_nodes(ir, "spark_join");
+  const CustomNodeIndex& markers = custom_node_index(context);
+  const std::vector<const TransformNode*> joins = markers.nodes("spark_join");
   const std::optional<std::uint64_t> cardinality = measured_key_cardinality(context);
   const KeySkewRule skew{.low = kLowCardinality,
                          .risky = kHighRiskKey,
@@ -95,7 +96,7 @@ Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context
   AnalysisResult result = start_result(*this, 0.72f);
   result.metrics.set("join_count", static_cast<double>(joins.size()));
 
-  if (const TransformNode* config = first_custom_node(ir, "spark_broadcast_threshold_config")) {
+  if (const TransformNode* config = markers.first("spark_broadcast_threshold_config")) {
     if (const std::optional<std::int64_t> threshold = config->properties.get_signed("threshold_bytes")) {
       result.metrics.set("broadcast_threshold_bytes", static_cast<double>(*threshold));
       if (*threshold < 0) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/analyzers/framework_findings.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -70,8 +71,8 @@ constexpr std::uint64_t kDefaultPartitions = 200;    // Spark's own default
 constexpr std::size_t kUnconfiguredWideCount = 2;    // at least this many fires
 constexpr std::size_t kManyWideCount = 4;            // at least this many fires
 
-std::optional<std::uint64_t> configured_partitions(const PipelineIR& ir) {
-  const TransformNode* config = first_custom_node(ir, "spark_shuffle_config");
+std::optional<std::uint64_t> configured_partitions(const CustomNodeIndex& markers) {
+  const TransformNode* config = markers.first("spark_shuffle_config");
   if (config == nullptr) return std::nullopt;
   return config->properties.get_count("shuffle_partitions");
 }
@@ -79,13 +80,13 @@ std::optional<std::uint64_t> configured_partitions(const PipelineIR& ir) {
 }  // namespace
 
 Result<AnalysisResult> SparkShuffleAnalyzer::analyze(const AnalysisContext& context) const {
-  const PipelineIR& ir = context.pipeline;
-  const std::vector<const TransformNode*> wide = custom_nodes(ir, "spark_wide_transform");
+  const CustomNodeIndex& markers = custom_node_index(context);
+  const std::vector<const TransformNode*> wide = markers.nodes("spark_wide_transform");
   const std::size_t w = wide.size();
   AnalysisResult result = start_result(*this, 0.75f);
   result.metrics.set("wide_transform_count", static_cast<double>(w));
 
-  if (const std::optional<std::uint64_t> partitions = configured_partitions(ir)) {
+  if (const std::optional<std::uint64_t> partitions = configured_partitions(markers)) {
     result.metrics.set("shuffle_partitions", static_cast<double>(*partitions));
     if (w >= 1 && *partitions < kMinPartitions) {
       result.findings.push_back(make_finding(kTooLow, ids_of(wide), *partitions));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/analyzers/framework_findings.h"
+#include "core/analyzers/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -108,12 +109,12 @@ void judge_cache(const TransformNode& cache, AnalysisResult& result) {
 }  // namespace
 
 Result<AnalysisResult> SparkStreamingAnalyzer::analyze(const AnalysisContext& context) const {
-  const PipelineIR& ir = context.pipeline;
+  const CustomNodeIndex& markers = custom_node_index(context);
   AnalysisResult result = start_result(*this, 0.78f);
-  const TransformNode* query = first_custom_node(ir, "spark_streaming_query");
+  const TransformNode* query = markers.first("spark_streaming_query");
   result.metrics.set("is_streaming", query != nullptr ? 1.0 : 0.0);
   if (query != nullptr) judge_query(*query, result);
-  if (const TransformNode* cache = first_custom_node(ir, "spark_cache_usage")) judge_cache(*cache, result);
+  if (const TransformNode* cache = markers.first("spark_cache_usage")) judge_cache(*cache, result);
 
   result.summary = count_summary(result, "Found {} streaming/caching configuration issue(s)",
                                  "Streaming/caching configuration looks reasonable");

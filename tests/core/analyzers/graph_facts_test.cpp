@@ -94,10 +94,34 @@ TEST(GraphFacts, WorkedOutOncePerContext) {
   const GraphIndex& index = graph_index(context);
   EXPECT_EQ(&graph_facts(context), &facts);
   EXPECT_EQ(&graph_index(context), &index);
+  const CustomNodeIndex& custom = custom_node_index(context);
+  EXPECT_EQ(&custom_node_index(context), &custom);
   EXPECT_EQ(index.node_count(), 3u);
   const AnalysisContext other{graph_of({source()}), std::nullopt};
   EXPECT_NE(&graph_facts(other), &facts);
   EXPECT_EQ(graph_facts(other).node_count(), 1u);
+}
+
+TEST(CustomNodeIndex, AnswersAsAPassOverEveryNodeWould) {
+  const auto custom = [](const char* type) -> TransformType { return transform::Custom{type}; };
+  const PipelineIR ir = graph_of({custom("spark_join"), source(), custom("spark_cache_usage"), custom("spark_join"),
+                                  custom(""), custom("Spark_Join"), custom("spark_join")});
+  const CustomNodeIndex index(ir);
+  const struct {
+    const char* type;
+    std::vector<std::size_t> positions;
+  } cases[] = {{"spark_join", {0, 3, 6}}, {"spark_cache_usage", {2}}, {"", {4}},
+               {"Spark_Join", {5}},      {"spark_joi", {}},         {"text_file", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::vector<const TransformNode*> expected;
+    for (const std::size_t i : c.positions) expected.push_back(&ir.nodes[i]);
+    EXPECT_EQ(index.nodes(c.type), expected);
+    EXPECT_EQ(index.first(c.type), expected.empty() ? nullptr : expected.front());
+    EXPECT_EQ(index.nodes(c.type), custom_nodes(ir, c.type));
+    EXPECT_EQ(index.first(c.type), first_custom_node(ir, c.type));
+  }
+  EXPECT_EQ(CustomNodeIndex(PipelineIR{}).first("spark_join"), nullptr);
 }
 
 // Random graphs with repeated ids: the analyzers that share one context give
