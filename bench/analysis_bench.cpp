@@ -56,6 +56,21 @@ void BM_BeamAnalyzerSet(benchmark::State& state) {
 }
 BENCHMARK(BM_BeamAnalyzerSet)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// The compact JSON of the results of the whole Beam set, computed once.
+void BM_BeamResultsJson(benchmark::State& state) {
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  const std::vector<AnalysisResult> results = run_analyzers(parsed_context(lines), create_analyzers(RulesConfig{}));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto json = write_results_compact(results);
+    bytes = json.value().size();
+    benchmark::DoNotOptimize(json);
+  }
+  state.SetLabel(std::to_string(bytes) + " bytes");
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
+}
+BENCHMARK(BM_BeamResultsJson)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 // Each analyzer of the registered set alone, by its registry position.
 void BM_EachBeamAnalyzer(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
