@@ -67,16 +67,19 @@ PyType_Spec kNodeSpec = record_spec<TransformNodeValue>("dadeduzevov.PyTransform
 
 const PipelineValue& pipeline_of(PyObject* self) noexcept { return value_of<PipelineValue>(self); }
 
-// A new list of new node objects for the nodes whose type text holds `word`.
-// The debug text is tested, not the variant: a ParDo named WriteSinkFn counts
-// as a sink here.
-PyObject* nodes_whose_type_holds(PyObject* self, std::string_view word) noexcept {
+Ref node_object(const TransformNode& node) { return to_python(convert_node(node)); }
+
+// A new list of new node objects for the nodes whose type text holds the
+// word `bit` stands for. The debug text is tested, not the variant: a ParDo
+// named WriteSinkFn counts as a sink here.
+PyObject* nodes_whose_type_holds(PyObject* self, std::uint8_t bit) noexcept {
   return guarded([&]() -> PyObject* {
+    const PipelineValue& pipeline = pipeline_of(self);
     Ref list = Ref::steal(PyList_New(0));
     if (!list) return nullptr;
-    for (const TransformNodeValue& node : pipeline_of(self).nodes) {
-      if (node.node_type.find(word) == std::string::npos) continue;
-      Ref item = to_python(node);
+    for (std::size_t i = 0; i < pipeline.graph.nodes.size(); ++i) {
+      if ((pipeline.type_words[i] & bit) == 0) continue;
+      Ref item = node_object(pipeline.graph.nodes[i]);
       if (!item || PyList_Append(list.get(), item.get()) < 0) return nullptr;
     }
     return list.release();
@@ -84,22 +87,34 @@ PyObject* nodes_whose_type_holds(PyObject* self, std::string_view word) noexcept
 }
 
 PyObject* get_source_nodes(PyObject* self, PyObject*) noexcept {
-  return nodes_whose_type_holds(self, "Source");
+  return nodes_whose_type_holds(self, PipelineValue::kHoldsSource);
 }
 
 PyObject* get_sink_nodes(PyObject* self, PyObject*) noexcept {
-  return nodes_whose_type_holds(self, "Sink");
+  return nodes_whose_type_holds(self, PipelineValue::kHoldsSink);
 }
 
 PyObject* node_count(PyObject* self, PyObject*) noexcept {
   return guarded([&] {
-    return to_python(static_cast<std::uint64_t>(pipeline_of(self).nodes.size())).release();
+    return to_python(static_cast<std::uint64_t>(pipeline_of(self).graph.nodes.size())).release();
   });
 }
 
 PyObject* edge_count(PyObject* self, PyObject*) noexcept {
   return guarded([&] {
-    return to_python(static_cast<std::uint64_t>(pipeline_of(self).edges.size())).release();
+    return to_python(static_cast<std::uint64_t>(pipeline_of(self).graph.edges.size())).release();
+  });
+}
+
+PyObject* get_nodes(PyObject* self, void*) noexcept {
+  return guarded([&] { return list_of(pipeline_of(self).graph.nodes, node_object).release(); });
+}
+
+PyObject* get_edges(PyObject* self, void*) noexcept {
+  return guarded([&] {
+    return list_of(pipeline_of(self).graph.edges, [](const Edge& edge) {
+      return to_python(EdgeValue{.from = std::string(edge.from), .to = std::string(edge.to)});
+    }).release();
   });
 }
 
@@ -113,8 +128,8 @@ PyObject* get_node(PyObject* self, PyObject* const* stack, Py_ssize_t nargs,
     if (!match_fastcall(args, stack, nargs, kwnames)) return nullptr;
     const auto node_id = args.text(0);
     if (!node_id) return nullptr;
-    for (const TransformNodeValue& node : pipeline_of(self).nodes) {
-      if (node.id == *node_id) return to_python(node).release();
+    for (const TransformNode& node : pipeline_of(self).graph.nodes) {
+      if (node.id == *node_id) return node_object(node).release();
     }
     return Ref::borrow(Py_None).release();
   });
@@ -124,7 +139,7 @@ PyObject* pipeline_repr(PyObject* self) noexcept {
   return guarded([&] {
     const PipelineValue& pipeline = pipeline_of(self);
     return to_python(fmt::format("PipelineIR(name='{}', nodes={}, edges={})", pipeline.name,
-                                 pipeline.nodes.size(), pipeline.edges.size()))
+                                 pipeline.graph.nodes.size(), pipeline.graph.edges.size()))
         .release();
   });
 }
@@ -132,8 +147,8 @@ PyObject* pipeline_repr(PyObject* self) noexcept {
 PyGetSetDef kPipelineGetters[] = {
     {"id", &get<PipelineValue, &PipelineValue::id>, nullptr, nullptr, nullptr},
     {"name", &get<PipelineValue, &PipelineValue::name>, nullptr, nullptr, nullptr},
-    {"nodes", &get<PipelineValue, &PipelineValue::nodes>, nullptr, nullptr, nullptr},
-    {"edges", &get<PipelineValue, &PipelineValue::edges>, nullptr, nullptr, nullptr},
+    {"nodes", &get_nodes, nullptr, nullptr, nullptr},
+    {"edges", &get_edges, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -171,12 +186,15 @@ PipelineValue convert_pipeline(PipelineIR&& pipeline) {
   PipelineValue value;
   value.id = std::move(pipeline.id);
   value.name = std::move(pipeline.name);
-  value.nodes.reserve(pipeline.nodes.size());
-  for (const TransformNode& node : pipeline.nodes) value.nodes.push_back(convert_node(node));
-  value.edges.reserve(pipeline.edges.size());
-  for (const Edge& edge : pipeline.edges) {
-    value.edges.push_back(EdgeValue{.from = std::string(edge.from), .to = std::string(edge.to)});
+  value.type_words.reserve(pipeline.nodes.size());
+  std::string type;
+  for (const TransformNode& node : pipeline.nodes) {
+    type = debug_text(node.node_type);
+    value.type_words.push_back(
+        static_cast<std::uint8_t>((type.find("Source") != std::string::npos ? PipelineValue::kHoldsSource : 0) |
+                                  (type.find("Sink") != std::string::npos ? PipelineValue::kHoldsSink : 0)));
   }
+  value.graph = std::move(pipeline);
   return value;
 }
 

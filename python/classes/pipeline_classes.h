@@ -36,11 +36,19 @@ struct EdgeValue {
   std::string to;
 };
 
+// The parsed graph itself: its nodes and edges become Python values only when
+// read, so a large pipeline is held once, in the graph's compact form, rather
+// than again as a copy of every text. The source and sink queries test each
+// node's type text; whether it holds either word is worked out once, since
+// keeping the texts would cost more than the graph.
 struct PipelineValue {
+  static constexpr std::uint8_t kHoldsSource = 1;
+  static constexpr std::uint8_t kHoldsSink = 2;
+
   std::string id;
   std::string name;
-  std::vector<TransformNodeValue> nodes;
-  std::vector<EdgeValue> edges;
+  PipelineIR graph;
+  std::vector<std::uint8_t> type_words;  // per node: kHoldsSource | kHoldsSink
 };
 
 struct AnalyzerInfoValue {
@@ -78,8 +86,8 @@ PyTypeObject* pipeline_stats_type() noexcept;
 // type as its debug text.
 TransformNodeValue convert_transform_node(const TransformNode& node);
 
-// The Python view of a whole graph: id and name, every node converted in
-// order, every edge reduced to its (from, to) pair. Metadata is dropped.
+// The Python view of a whole graph: id and name, nodes converted in order on
+// each read, edges read as (from, to) pairs.
 PipelineValue convert_pipeline(PipelineIR&& pipeline);
 
 // Fresh Python objects (an empty Ref with the error set on failure). Found by

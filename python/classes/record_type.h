@@ -111,16 +111,22 @@ Ref to_python(const std::optional<T>& value) {
   return to_python(*value);
 }
 
-template <class T>
-Ref to_python(const std::vector<T>& values) {
+// A fresh list of `values`, each made a Python object by `convert`.
+template <class T, class Convert>
+Ref list_of(const std::vector<T>& values, Convert convert) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(values.size())));
   if (!list) return list;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    Ref item = to_python(values[i]);
+    Ref item = convert(values[i]);
     if (!item) return {};
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release());
   }
   return list;
+}
+
+template <class T>
+Ref to_python(const std::vector<T>& values) {
+  return list_of(values, [](const T& value) { return to_python(value); });
 }
 
 // A getter for one field of R: a fresh Python object on every read.

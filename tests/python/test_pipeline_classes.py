@@ -2,6 +2,7 @@
 PyPipelineIR from parse_pipeline, PyAnalyzerInfo, PyPipelineSummary and
 PyPipelineStats; their fields, methods, reprs, fresh copies on every read, and
 what no class allows."""
+import gc
 import inspect
 import re
 
@@ -146,6 +147,19 @@ def test_reads_give_fresh_objects_the_caller_may_change():
     assert ir.edges == EDGES and ir.edges is not ir.edges
     assert (ir.node_count(), ir.edge_count()) == (6, 5)
     assert ir.get_sink_nodes()[0] is not ir.get_sink_nodes()[0]
+
+
+def test_pipeline_outlives_its_source_text():
+    # The pipeline keeps the graph and converts nodes on each read: the texts
+    # it hands out must be its own, not views of the caller's string.
+    code = "".join(CODE)  # a string of its own, dropped below
+    ir = dadeduzevov.parse_pipeline(code)
+    del code
+    gc.collect()
+    assert [fields(n) for n in ir.nodes] == NODES
+    assert [fields(n) for n in ir.nodes] == NODES
+    assert ir.edges == EDGES
+    assert fields(ir.get_node("node_raw")) == NODES[0]
 
 
 def test_node_ids_and_names_keep_odd_text():
