@@ -174,13 +174,7 @@ std::optional<std::uint64_t> seconds_after(std::string_view line, std::string_vi
   return text ? parse_u64(*text) : std::nullopt;
 }
 
-// The output lists that are the same for every node of a kind: static, so
-// that the graph need not keep a copy per node.
-template <const std::string_view& Label>
-TextList fixed_output() {
-  static constexpr std::string_view kList[] = {Label};
-  return kList;
-}
+// The output labels that are the same for every node of a kind.
 constexpr std::string_view kGrouped = "grouped_data";
 constexpr std::string_view kCombined = "combined_data";
 constexpr std::string_view kCogrouped = "cogrouped_data";
@@ -244,22 +238,22 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   }
   // c: also fires inside "CoGroupByKey", which then gives a second node below.
   if (f.group_by_key) {
-    nodes.add("GroupByKey", transform::GroupByKey{nodes.keep(between(line, "("))}, fixed_output<kGrouped>());
+    nodes.add("GroupByKey", transform::GroupByKey{nodes.keep(between(line, "("))}, static_list<kGrouped>());
   }
   if (f.combine_per_key) {
     const auto fn = BeamPipelineParser::extract_dofn_name(line);
     nodes.add("CombinePerKey", transform::CombinePerKey{nodes.keep(fn.value_or("CombineFn"))},
-              fixed_output<kCombined>());
+              static_list<kCombined>());
   }
   if (f.co_group_by_key) {
-    nodes.add("CoGroupByKey", transform::CoGroupByKey{}, fixed_output<kCogrouped>());
+    nodes.add("CoGroupByKey", transform::CoGroupByKey{}, static_list<kCogrouped>());
   }
   if (f.window()) {
     transform::Windowing w;
     w.window_type = f.fixed ? "fixed" : f.sliding ? "sliding" : f.session ? "session" : "global";
     w.duration_sec = seconds_after(line, "seconds(");
     w.allowed_lateness_sec = seconds_after(line, "allowed_lateness(");
-    nodes.add("Windowing", std::move(w), fixed_output<kWindowed>());
+    nodes.add("Windowing", std::move(w), static_list<kWindowed>());
   }
   if (f.sink()) {
     const char* type = f.write_bigquery ? "bigquery"
@@ -268,8 +262,8 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
                                         : "unknown";
     nodes.add("Sink", transform::Sink{type}, {});
   }
-  if (f.flatten) nodes.add("Flatten", transform::Flatten{}, fixed_output<kFlattened>());
-  if (f.partition) nodes.add("Partition", transform::Partition{}, fixed_output<kPartitioned>());
+  if (f.flatten) nodes.add("Flatten", transform::Flatten{}, static_list<kFlattened>());
+  if (f.partition) nodes.add("Partition", transform::Partition{}, static_list<kPartitioned>());
 }
 
 }  // namespace
