@@ -84,31 +84,32 @@ bool is_flink(std::string_view code) noexcept {
 }
 
 // The mode, timeout and pause settings are looked at only when checkpointing is enabled.
-std::optional<MarkerNode> checkpoint_node(std::string_view code) {
+std::optional<TransformNode> checkpoint_node(std::string_view code, PipelineIR& ir) {
   constexpr std::string_view kLead = "enable_checkpointing(";
   const auto interval = first_group(code, kLead, checkpointing());
   if (!interval) return std::nullopt;
-  Properties p;
+  PropertiesBuilder p;
   p.set_optional_unsigned("interval_ms", parse_u64(*interval));
   p.set_optional_text("mode", first_group(code, "CheckpointingMode.", checkpoint_mode()));
   p.set_optional_unsigned("timeout_ms",
                           first_count(code, "set_checkpoint_timeout(", checkpoint_timeout()));
   p.set_optional_unsigned("min_pause_ms",
                           first_count(code, "set_min_pause_between_checkpoints(", min_pause()));
-  return MarkerNode{make_node_id("flink_checkpoint_config", 0), "CheckpointConfig",
-                    transform::Custom{"flink_checkpoint_config"},
-                    frameworks::first_matching_line(code, kLead, checkpointing()), std::move(p)};
+  return marker_node(single_id(ir, "flink_checkpoint_config"), "CheckpointConfig",
+                     transform::Custom{"flink_checkpoint_config"},
+                     frameworks::first_matching_line(code, kLead, checkpointing()),
+                     ir.keep_properties(p));
 }
 
-std::optional<MarkerNode> state_backend_node(std::string_view code) {
+std::optional<TransformNode> state_backend_node(std::string_view code, PipelineIR& ir) {
   const std::size_t core = find_literal(code, kBackendCore);
   if (core == std::string_view::npos) return std::nullopt;
   // No backend name can start further back than its longest prefix.
   const auto backend = state_backends().find(
       code, core > kBackendLongestPrefix ? core - kBackendLongestPrefix : 0);
   if (!backend) return std::nullopt;
-  Properties p;
-  p.set_text("backend", std::string(backend->text));
+  PropertiesBuilder p;
+  p.set_text("backend", backend->text);
   std::optional<bool> incremental;
   if (contains(backend->text, "RocksDB")) {
     constexpr std::string_view kLead = "RocksDBStateBackend(";
@@ -118,13 +119,13 @@ std::optional<MarkerNode> state_backend_node(std::string_view code) {
   }
   p.set_optional_bool("incremental", incremental);
   // A literal never spans lines, so the leftmost match is on the first line that has one.
-  return MarkerNode{make_node_id("flink_state_backend", 0), "StateBackend",
-                    transform::Custom{"flink_state_backend"},
-                    LineLocator(code).at(backend->pos).index, std::move(p)};
+  return marker_node(single_id(ir, "flink_state_backend"), "StateBackend",
+                     transform::Custom{"flink_state_backend"},
+                     LineLocator(code).at(backend->pos).index, ir.keep_properties(p));
 }
 
 // The snake-case bound wins wherever it stands, even when its number does not parse.
-std::optional<MarkerNode> watermark_node(std::string_view code) {
+std::optional<TransformNode> watermark_node(std::string_view code, PipelineIR& ir) {
   std::string_view strategy = "bounded_out_of_orderness";
   std::optional<std::uint64_t> bound;
   auto seconds = first_group(code, "for_bounded_out_of_orderness(", bounded_watermark());
@@ -137,25 +138,28 @@ std::optional<MarkerNode> watermark_node(std::string_view code) {
   } else {
     return std::nullopt;
   }
-  Properties p;
-  p.set_text("strategy", std::string(strategy));
+  PropertiesBuilder p;
+  p.set_text("strategy", strategy);
   p.set_optional_unsigned("out_of_orderness_sec", bound);
-  return MarkerNode{make_node_id("flink_watermark", 0), "WatermarkStrategy",
-                    transform::Custom{"flink_watermark"}, std::nullopt, std::move(p)};
+  return marker_node(single_id(ir, "flink_watermark"), "WatermarkStrategy",
+                     transform::Custom{"flink_watermark"}, std::nullopt, ir.keep_properties(p));
 }
 
 // Per-line facts are gathered first and become nodes once their number is
-// known, so the node list is sized once.
+// known, so the node list is sized once. Their properties are kept as they
+// are found, while the line is in cache.
 struct KeyedLine {
   std::size_t index;
-  std::string_view key;  // empty: no key
+  Properties properties;
 };
 
 // Non-comment lines with `.key_by(...)`, for their first call: the key is
 // the text up to the first ")", so nested parentheses cut it short.
-std::vector<KeyedLine> find_keyed_lines(std::string_view code) {
+std::vector<KeyedLine> find_keyed_lines(std::string_view code, PipelineIR& ir) {
   constexpr std::string_view kCall = ".key_by(";
   std::vector<KeyedLine> found;
+  SharedProperties no_key;
+  PropertiesBuilder built;
   for_each_line_with(code, kCall, [&](const LineLocator::Line& line, std::size_t pos) {
     if (is_comment_line(line.text)) return;
     // Later calls on the line close at the same ")" or not at all.
@@ -163,7 +167,14 @@ std::vector<KeyedLine> find_keyed_lines(std::string_view code) {
         pos + kCall.size() - static_cast<std::size_t>(line.text.data() - code.data());
     const std::size_t close = line.text.find(')', open);
     if (close == std::string_view::npos) return;
-    found.push_back({line.index, trim(line.text.substr(open, close - open))});
+    const std::string_view key = trim(line.text.substr(open, close - open));
+    if (key.empty()) {
+      found.push_back({line.index, no_key.get(ir, [](PropertiesBuilder& p) { p.set_null("key_expr"); })});
+      return;
+    }
+    built.clear();
+    built.set_text("key_expr", key);
+    found.push_back({line.index, ir.keep_properties(built)});
   });
   return found;
 }
@@ -196,46 +207,56 @@ std::vector<WindowLine> find_window_lines(std::string_view code) {
   return found;
 }
 
-MarkerNode keyed_state_node(const KeyedLine& k, const IdMaker& ids) {
-  Properties p;
-  p.set_optional_text("key_expr", k.key.empty() ? std::nullopt : std::optional(k.key));
-  return MarkerNode{ids(k.index), "KeyBy", transform::Custom{"flink_keyed_state"}, k.index,
-                    std::move(p), {"keyed_stream"}};
-}
+constexpr std::string_view kKeyedStream = "keyed_stream";
+constexpr std::string_view kWindowedStream = "windowed_stream";
 
-MarkerNode window_node(const WindowLine& w, const IdMaker& ids) {
-  const std::string_view m = w.assigner;
-  transform::Windowing window;
-  window.window_type = contains(m, "Sliding")   ? "sliding"
-                       : contains(m, "Session") ? "session"
-                                                : "tumbling";
-  window.duration_sec = w.duration_sec;
-  Properties p;
-  p.set_text("time_domain", contains(m, "ProcessingTime") ? "processing" : "event");
-  return MarkerNode{ids(w.index), "Window", std::move(window), w.index, std::move(p),
-                    {"windowed_stream"}};
-}
+// The time domain is "processing" or "event": two sets of properties serve every window.
+class WindowNodes {
+ public:
+  TransformNode operator()(PipelineIR& ir, const WindowLine& w) {
+    const std::string_view m = w.assigner;
+    transform::Windowing window;
+    window.window_type = contains(m, "Sliding")   ? "sliding"
+                         : contains(m, "Session") ? "session"
+                                                  : "tumbling";
+    window.duration_sec = w.duration_sec;
+    const bool processing = contains(m, "ProcessingTime");
+    const Properties p = domains_[processing ? 1 : 0].get(ir, [&](PropertiesBuilder& b) {
+      b.set_text("time_domain", processing ? "processing" : "event");
+    });
+    return marker_node(ids_(ir, w.index), "Window", std::move(window), w.index, p,
+                       static_list<kWindowedStream>());
+  }
+
+ private:
+  IdMaker ids_{"flink_window"};
+  SharedProperties domains_[2];  // event, processing
+};
 
 }  // namespace
 
 Result<PipelineIR> FlinkFrameworkParser::parse(std::string_view code) const {
   if (!is_flink(code)) return Error{std::string(kNotFlink)};
   PipelineIR ir = PipelineIR::create("flink_pipeline");
-  std::optional<MarkerNode> checkpoint = checkpoint_node(code);
-  std::optional<MarkerNode> backend = state_backend_node(code);
-  const std::vector<KeyedLine> keyed = find_keyed_lines(code);
-  std::optional<MarkerNode> watermark = watermark_node(code);
+  std::optional<TransformNode> checkpoint = checkpoint_node(code, ir);
+  std::optional<TransformNode> backend = state_backend_node(code, ir);
+  const std::vector<KeyedLine> keyed = find_keyed_lines(code, ir);
+  std::optional<TransformNode> watermark = watermark_node(code, ir);
   const std::vector<WindowLine> windows = find_window_lines(code);
 
   // Node order is behaviour: checkpoint, backend, keyed state, watermark, windows.
   reserve_large(ir.nodes, 3 + keyed.size() + windows.size());
-  if (checkpoint) append_node(ir, std::move(*checkpoint));
-  if (backend) append_node(ir, std::move(*backend));
-  const IdMaker keyed_ids("flink_keyed_state");
-  for (const KeyedLine& k : keyed) append_node(ir, keyed_state_node(k, keyed_ids));
-  if (watermark) append_node(ir, std::move(*watermark));
-  const IdMaker window_ids("flink_window");
-  for (const WindowLine& w : windows) append_node(ir, window_node(w, window_ids));
+  if (checkpoint) ir.nodes.push_back(*checkpoint);
+  if (backend) ir.nodes.push_back(*backend);
+  IdMaker keyed_ids("flink_keyed_state");
+  for (const KeyedLine& k : keyed) {
+    ir.nodes.push_back(marker_node(keyed_ids(ir, k.index), "KeyBy",
+                                   transform::Custom{"flink_keyed_state"}, k.index, k.properties,
+                                   static_list<kKeyedStream>()));
+  }
+  if (watermark) ir.nodes.push_back(*watermark);
+  WindowNodes window_nodes;
+  for (const WindowLine& w : windows) ir.nodes.push_back(window_nodes(ir, w));
   chain_edges(ir);
 
   // Keyed state makes a job stateful but is not an operator of its own.

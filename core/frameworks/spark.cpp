@@ -76,16 +76,18 @@ bool is_spark(std::string_view code) noexcept {
 }
 
 // Present always, first; null when no count is set or it does not fit.
-MarkerNode shuffle_config_node(std::string_view code) {
-  Properties p;
+TransformNode shuffle_config_node(std::string_view code, PipelineIR& ir) {
+  PropertiesBuilder p;
   p.set_optional_unsigned("shuffle_partitions",
                           first_count(code, "shuffle.partitions", shuffle_partitions()));
-  return MarkerNode{make_node_id("spark_shuffle_config", 0), "ShuffleConfig",
-                    transform::Custom{"spark_shuffle_config"}, std::nullopt, std::move(p)};
+  return marker_node(single_id(ir, "spark_shuffle_config"), "ShuffleConfig",
+                     transform::Custom{"spark_shuffle_config"}, std::nullopt,
+                     ir.keep_properties(p));
 }
 
 // Per-line facts are gathered first and become nodes once their number is
-// known, so the node list is sized once.
+// known, so the node list is sized once. A join's properties are kept as it
+// is found, while its line is in cache.
 struct WideLine {
   std::size_t index;
   std::size_t op;  // index into kWideOps
@@ -93,8 +95,7 @@ struct WideLine {
 
 struct JoinLine {
   std::size_t index;
-  std::optional<std::string> key;  // copied while the line is in cache
-  bool broadcast;
+  Properties properties;
 };
 
 struct MethodCalls {
@@ -110,22 +111,40 @@ struct MethodCalls {
 
 // A join line's key and broadcast hint. No word boundary before "on":
 // condition='x' names a key too. A string join such as ", ".join(cols) is a
-// join line as well.
-JoinLine join_line(const LineLocator::Line& line) {
-  const auto key = first_group(line.text, "on", join_key());
-  // Every hint holds "broadcast"; most lines do not, and skip the search.
-  const bool broadcast =
-      contains(line.text, "broadcast") &&
-      RE2::PartialMatch(re2::StringPiece(line.text.data(), line.text.size()), broadcast_hint());
-  return {line.index, key ? std::optional<std::string>(*key) : std::nullopt, broadcast};
-}
+// join line as well. Joins without a key share their properties.
+class JoinLines {
+ public:
+  explicit JoinLines(PipelineIR& ir) : ir_(ir) {}
 
-MethodCalls read_method_calls(std::string_view code) {
+  JoinLine operator()(const LineLocator::Line& line) {
+    const auto key = first_group(line.text, "on", join_key());
+    // Every hint holds "broadcast"; most lines do not, and skip the search.
+    const bool broadcast =
+        contains(line.text, "broadcast") &&
+        RE2::PartialMatch(re2::StringPiece(line.text.data(), line.text.size()), broadcast_hint());
+    const auto fill = [&](PropertiesBuilder& p) {
+      p.set_optional_text("key_expr", key);
+      p.set_bool("is_broadcast", broadcast);
+    };
+    if (!key) return {line.index, without_key_[broadcast ? 1 : 0].get(ir_, fill)};
+    built_.clear();
+    fill(built_);
+    return {line.index, ir_.keep_properties(built_)};
+  }
+
+ private:
+  PipelineIR& ir_;
+  PropertiesBuilder built_;
+  SharedProperties without_key_[2];  // not broadcast, broadcast
+};
+
+MethodCalls read_method_calls(std::string_view code, PipelineIR& ir) {
   MethodCalls calls;
   LineLocator lines(code);
   LineLocator::Line line;  // the line of the last wide transformation or join
   std::size_t wide_done = 0;  // lines starting before these offsets are recorded
   std::size_t join_done = 0;
+  JoinLines join_line(ir);
   for (std::size_t from = 0;;) {
     const auto m = method_calls().find(code, from);
     if (!m) break;
@@ -157,56 +176,56 @@ MethodCalls read_method_calls(std::string_view code) {
   return calls;
 }
 
-MarkerNode wide_transform_node(const WideLine& w, const IdMaker& ids) {
-  const std::string_view op = kWideOps[w.op];
-  Properties p;
-  p.set_text("op", std::string(op));
-  return MarkerNode{ids(w.index), "WideTransform_" + std::string(op),
-                    transform::Custom{"spark_wide_transform"}, w.index, std::move(p)};
-}
-
-MarkerNode join_node(JoinLine& j, const IdMaker& ids) {
-  Properties p;
-  p.reserve(2);
-  if (j.key) {
-    p.set_text("key_expr", std::move(*j.key));
-  } else {
-    p.set_null("key_expr");
+// The nodes of one operation share their name and properties, kept once.
+class WideNodes {
+ public:
+  TransformNode operator()(PipelineIR& ir, const WideLine& w) {
+    const std::string_view op = kWideOps[w.op];
+    KeptText& name = names_[w.op];
+    if (name.empty()) name = ir.keep("WideTransform_" + std::string(op));
+    const Properties p = properties_[w.op].get(ir, [&](PropertiesBuilder& b) { b.set_text("op", op); });
+    return marker_node(ids_(ir, w.index), name, transform::Custom{"spark_wide_transform"},
+                       w.index, p);
   }
-  p.set_bool("is_broadcast", j.broadcast);
-  return MarkerNode{ids(j.index), "Join", transform::Custom{"spark_join"}, j.index, std::move(p)};
-}
+
+ private:
+  IdMaker ids_{"spark_wide_transform"};
+  std::array<KeptText, kWideOps.size()> names_{};
+  std::array<SharedProperties, kWideOps.size()> properties_{};
+};
 
 // Only when the job sets it; -1 (disabled) stays a negative number.
-std::optional<MarkerNode> broadcast_threshold_node(std::string_view code) {
+std::optional<TransformNode> broadcast_threshold_node(std::string_view code, PipelineIR& ir) {
   const auto bytes = first_group(code, "autoBroadcastJoinThreshold", broadcast_threshold());
   if (!bytes) return std::nullopt;
-  Properties p;
+  PropertiesBuilder p;
   p.set_optional_signed("threshold_bytes", parse_i64(*bytes));
-  return MarkerNode{make_node_id("spark_broadcast_threshold", 0), "BroadcastThresholdConfig",
-                    transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
-                    std::move(p)};
+  return marker_node(single_id(ir, "spark_broadcast_threshold"), "BroadcastThresholdConfig",
+                     transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
+                     ir.keep_properties(p));
 }
 
 // Every setting is searched in the whole text, not tied to the query.
-MarkerNode streaming_query_node(std::string_view code, const MethodCalls& calls) {
-  Properties p;
+TransformNode streaming_query_node(std::string_view code, const MethodCalls& calls,
+                                   PipelineIR& ir) {
+  PropertiesBuilder p;
   p.set_bool("has_checkpoint_location", contains(code, "checkpointLocation"));
   p.set_bool("trigger_configured", calls.trigger);
   p.set_optional_text("output_mode", first_group(code, "outputMode(", output_mode()));
   p.set_bool("has_aggregation", calls.group_by);
   p.set_bool("has_watermark", calls.watermark);
-  return MarkerNode{make_node_id("spark_streaming_query", 0), "StreamingQuery",
-                    transform::Custom{"spark_streaming_query"}, std::nullopt, std::move(p)};
+  return marker_node(single_id(ir, "spark_streaming_query"), "StreamingQuery",
+                     transform::Custom{"spark_streaming_query"}, std::nullopt,
+                     ir.keep_properties(p));
 }
 
-std::optional<MarkerNode> cache_usage_node(const MethodCalls& calls) {
+std::optional<TransformNode> cache_usage_node(const MethodCalls& calls, PipelineIR& ir) {
   if (calls.cache_calls == 0) return std::nullopt;
-  Properties p;
+  PropertiesBuilder p;
   p.set_unsigned("cache_call_count", calls.cache_calls);
   p.set_bool("has_unpersist", calls.unpersist);
-  return MarkerNode{make_node_id("spark_cache_usage", 0), "CacheUsage",
-                    transform::Custom{"spark_cache_usage"}, std::nullopt, std::move(p)};
+  return marker_node(single_id(ir, "spark_cache_usage"), "CacheUsage",
+                     transform::Custom{"spark_cache_usage"}, std::nullopt, ir.keep_properties(p));
 }
 
 }  // namespace
@@ -214,27 +233,28 @@ std::optional<MarkerNode> cache_usage_node(const MethodCalls& calls) {
 Result<PipelineIR> SparkFrameworkParser::parse(std::string_view code) const {
   if (!is_spark(code)) return Error{std::string(kNotSpark)};
   PipelineIR ir = PipelineIR::create("spark_streaming_pipeline");
-  MarkerNode shuffle = shuffle_config_node(code);
-  MethodCalls calls = read_method_calls(code);
-  std::optional<MarkerNode> threshold = broadcast_threshold_node(code);
+  const TransformNode shuffle = shuffle_config_node(code, ir);
+  const MethodCalls calls = read_method_calls(code, ir);
+  const std::optional<TransformNode> threshold = broadcast_threshold_node(code, ir);
   const bool streaming = calls.write_stream;
-  std::optional<MarkerNode> query;
-  if (streaming) query = streaming_query_node(code, calls);
-  std::optional<MarkerNode> cache = cache_usage_node(calls);
+  const std::optional<TransformNode> query =
+      streaming ? std::optional(streaming_query_node(code, calls, ir)) : std::nullopt;
+  const std::optional<TransformNode> cache = cache_usage_node(calls, ir);
 
   // Node order is behaviour: shuffle config, wide transformations, joins,
   // then threshold, streaming query and cache usage when present.
   reserve_large(ir.nodes, 4 + calls.wide.size() + calls.joins.size());
-  append_node(ir, std::move(shuffle));
-  const IdMaker wide_ids("spark_wide_transform");
-  for (const WideLine& w : calls.wide) append_node(ir, wide_transform_node(w, wide_ids));
-  const IdMaker join_ids("spark_join");
-  for (JoinLine& j : calls.joins) append_node(ir, join_node(j, join_ids));
-  for (auto* node : {&threshold, &query, &cache}) {
-    if (*node) append_node(ir, std::move(**node));
+  ir.nodes.push_back(shuffle);
+  WideNodes wide_nodes;
+  for (const WideLine& w : calls.wide) ir.nodes.push_back(wide_nodes(ir, w));
+  IdMaker join_ids("spark_join");
+  for (const JoinLine& j : calls.joins) {
+    ir.nodes.push_back(marker_node(join_ids(ir, j.index), "Join", transform::Custom{"spark_join"},
+                                   j.index, j.properties));
   }
-  // The edges come after every node: strings freed together are then
-  // allocated together, which keeps the allocator's work on a large graph low.
+  for (const auto* node : {&threshold, &query, &cache}) {
+    if (*node) ir.nodes.push_back(**node);
+  }
   chain_edges(ir);
 
   auto& attributes = ir.metadata.attributes;

@@ -38,15 +38,20 @@ std::vector<const TransformNode*> PipelineIR::get_downstream_nodes(std::string_v
   return select_nodes(*this, [&](const TransformNode& n) { return targets.count(n.id) != 0; });
 }
 
-std::string make_node_id(std::string_view base) {
+void append_node_id(std::string_view base, std::string& out) {
   constexpr std::string_view kPrefix = "node_";
-  std::string id;
-  id.reserve(kPrefix.size() + base.size());  // exact unless lower-casing grows the text
-  id += kPrefix;
-  append_lower(base, id);
-  for (std::size_t i = 5; i < id.size(); ++i) {
-    if (id[i] == ' ') id[i] = '_';
+  out += kPrefix;
+  const std::size_t start = out.size();
+  append_lower(base, out);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == ' ') out[i] = '_';
   }
+}
+
+std::string make_node_id(std::string_view base) {
+  std::string id;
+  id.reserve(5 + base.size());  // exact unless lower-casing grows the text
+  append_node_id(base, id);
   return id;
 }
 

@@ -4,10 +4,11 @@
 // Beam identifiers may repeat: a query by identifier concerns every node that
 // bears it.
 //
-// The texts of nodes and edges are views into the graph's TextArena, stored
-// with `keep`; copies and moves of the graph share that arena, so the views
-// stay valid as long as any of them lives. A node copied out of its graph
-// views the graph's texts and must not outlive every copy of the graph.
+// The texts and properties of nodes and edges are views into the graph's
+// TextArena, stored with `keep` and `keep_properties`, or of static storage;
+// copies and moves of the graph share that arena, so the views stay valid as
+// long as any of them lives. A node copied out of its graph views the
+// graph's texts and must not outlive every copy of the graph.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +78,8 @@ struct PipelineIR {
   std::string_view keep(std::string_view text) { return texts().store(text); }
   TextList keep_list(std::span<const std::string_view> list) { return texts().store_list(list); }
   TextList keep_list(std::initializer_list<std::string_view> list) { return texts().store_list(list); }
+  // The members gathered in `built`, string values included, kept as long as the graph.
+  Properties keep_properties(const PropertiesBuilder& built) { return built.keep_in(texts()); }
 
  private:
   TextArena& texts();
@@ -88,6 +91,9 @@ struct PipelineIR {
 std::string make_node_id(std::string_view base);
 // The same with "_" and a counter appended (Flink and Spark parsers).
 std::string make_node_id(std::string_view base, std::size_t counter);
+// Appends make_node_id(base) to `out`: a buffer reused from node to node
+// builds each id without an allocation of its own.
+void append_node_id(std::string_view base, std::string& out);
 
 // Replaces the edges by the chain node 0 -> 1 -> ... in creation order.
 void chain_edges(PipelineIR& ir);

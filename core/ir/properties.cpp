@@ -9,56 +9,66 @@ namespace {
 template <class Entries>
 auto lower_bound_key(Entries& entries, std::string_view key) {
   return std::lower_bound(entries.begin(), entries.end(), key,
-                          [](const auto& entry, std::string_view k) {
+                          [](const PropertyEntry& entry, std::string_view k) {
                             return std::string_view(entry.first) < k;
                           });
 }
 
 }  // namespace
 
-void Properties::set(std::string key, PropertyValue value) {
+void PropertiesBuilder::set(KeptText key, PropertyValue value) {
   auto it = lower_bound_key(entries_, key);
   if (it != entries_.end() && it->first == key) {
-    it->second = std::move(value);
+    it->second = value;
   } else {
-    entries_.emplace(it, std::move(key), std::move(value));
+    entries_.emplace(it, key, value);
   }
 }
 
-void Properties::set_signed(std::string key, std::int64_t v) {
+void PropertiesBuilder::set_signed(KeptText key, std::int64_t v) {
   const bool negative = v < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  set(std::move(key), JsonInteger{negative, magnitude});
+  set(key, JsonInteger{negative, magnitude});
 }
 
-void Properties::set_optional_unsigned(std::string key, std::optional<std::uint64_t> v) {
+void PropertiesBuilder::set_optional_unsigned(KeptText key, std::optional<std::uint64_t> v) {
   if (v) {
-    set_unsigned(std::move(key), *v);
+    set_unsigned(key, *v);
   } else {
-    set_null(std::move(key));
+    set_null(key);
   }
 }
 
-void Properties::set_optional_signed(std::string key, std::optional<std::int64_t> v) {
+void PropertiesBuilder::set_optional_signed(KeptText key, std::optional<std::int64_t> v) {
   if (v) {
-    set_signed(std::move(key), *v);
+    set_signed(key, *v);
   } else {
-    set_null(std::move(key));
+    set_null(key);
   }
 }
 
-void Properties::set_optional_bool(std::string key, std::optional<bool> v) {
-  set(std::move(key), v ? PropertyValue(*v) : PropertyValue());
+void PropertiesBuilder::set_optional_bool(KeptText key, std::optional<bool> v) {
+  set(key, v ? PropertyValue(*v) : PropertyValue());
 }
 
-void Properties::set_optional_text(std::string key, std::optional<std::string_view> v) {
-  set(std::move(key), v ? PropertyValue(std::string(*v)) : PropertyValue());
+void PropertiesBuilder::set_optional_text(KeptText key, std::optional<std::string_view> v) {
+  set(key, v ? PropertyValue(KeptText(*v)) : PropertyValue());
+}
+
+Properties PropertiesBuilder::keep_in(TextArena& arena) const {
+  const std::span<PropertyEntry> kept = arena.make_array<PropertyEntry>(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    kept[i] = entries_[i];
+    if (auto* text = std::get_if<KeptText>(&kept[i].second)) *text = arena.store(*text);
+  }
+  return Properties(kept);
 }
 
 const PropertyValue* Properties::find(std::string_view key) const noexcept {
-  auto it = lower_bound_key(entries_, key);
-  if (it == entries_.end() || it->first != key) return nullptr;
+  const std::span<const PropertyEntry> all = entries();
+  auto it = lower_bound_key(all, key);
+  if (it == all.end() || it->first != key) return nullptr;
   return &it->second;
 }
 
@@ -72,7 +82,7 @@ std::optional<bool> Properties::get_flag(std::string_view key) const noexcept {
 std::optional<std::string_view> Properties::get_text(std::string_view key) const noexcept {
   const PropertyValue* v = find(key);
   if (v == nullptr) return std::nullopt;
-  if (const std::string* s = std::get_if<std::string>(v)) return std::string_view(*s);
+  if (const KeptText* s = std::get_if<KeptText>(v)) return std::string_view(*s);
   return std::nullopt;
 }
 

@@ -5,19 +5,33 @@
 // no floating-point number, but a graph built otherwise may hold one (60000.0
 // for an interval), and readers must take it as not set.
 //
+// A node's Properties is a read-only view of members a graph keeps, like its
+// texts: two words in the node, nothing on the heap, and nodes with the same
+// members may share them. A PropertiesBuilder gathers the members, then keeps
+// them once:
+//
+//   PropertiesBuilder p;
+//   p.set_text("key_expr", key);       // a view of the source, copied when kept
+//   p.set_bool("is_broadcast", false);
+//   node.properties = ir.keep_properties(p);
+//
 // Lookups are typed the way analyzers read them: a flag only from a boolean,
 // a text only from a string, a count only from an integer in the unsigned
 // 64-bit range, a signed quantity only from an integer in the signed 64-bit
 // range. Anything else (missing, null, another type) is "not set".
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "core/ir/text_arena.h"
 
 namespace dadeduzevov {
 
@@ -26,25 +40,14 @@ struct JsonInteger {
   std::uint64_t magnitude = 0;
 };
 
-using PropertyValue = std::variant<std::monostate, bool, JsonInteger, double, std::string>;
+// A string value is a view; in a node's Properties it is kept by the graph.
+using PropertyValue = std::variant<std::monostate, bool, JsonInteger, double, KeptText>;
+// One member: its key (a fixed name, never copied) and its value.
+using PropertyEntry = std::pair<KeptText, PropertyValue>;
 
 class Properties {
  public:
-  // Room for n members without reallocating.
-  void reserve(std::size_t n) { entries_.reserve(n); }
-  // Inserts or replaces the member `key`.
-  void set(std::string key, PropertyValue value);
-  void set_null(std::string key) { set(std::move(key), std::monostate{}); }
-  void set_bool(std::string key, bool v) { set(std::move(key), v); }
-  void set_text(std::string key, std::string v) { set(std::move(key), std::move(v)); }
-  void set_unsigned(std::string key, std::uint64_t v) { set(std::move(key), JsonInteger{false, v}); }
-  void set_signed(std::string key, std::int64_t v);
-  void set_float(std::string key, double v) { set(std::move(key), v); }
-  // An unsigned number when present, null when absent.
-  void set_optional_unsigned(std::string key, std::optional<std::uint64_t> v);
-  void set_optional_signed(std::string key, std::optional<std::int64_t> v);
-  void set_optional_bool(std::string key, std::optional<bool> v);
-  void set_optional_text(std::string key, std::optional<std::string_view> v);
+  constexpr Properties() noexcept = default;
 
   const PropertyValue* find(std::string_view key) const noexcept;
   std::optional<bool> get_flag(std::string_view key) const noexcept;
@@ -52,14 +55,54 @@ class Properties {
   std::optional<std::uint64_t> get_count(std::string_view key) const noexcept;
   std::optional<std::int64_t> get_signed(std::string_view key) const noexcept;
 
-  bool empty() const noexcept { return entries_.empty(); }
-  std::size_t size() const noexcept { return entries_.size(); }
-  const std::vector<std::pair<std::string, PropertyValue>>& entries() const noexcept {
-    return entries_;
-  }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  // The members, sorted by key.
+  std::span<const PropertyEntry> entries() const noexcept { return {data_, size_}; }
 
  private:
-  std::vector<std::pair<std::string, PropertyValue>> entries_;  // sorted by key
+  friend class PropertiesBuilder;
+  explicit Properties(std::span<const PropertyEntry> sorted) noexcept
+      : data_(sorted.data()), size_(sorted.size()) {}
+
+  const PropertyEntry* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The members of one node while they are gathered. Keys must outlive the
+// graph (fixed names, or texts kept elsewhere); string values need only
+// outlive the call to `keep_in`, which copies them.
+class PropertiesBuilder {
+ public:
+  // Inserts or replaces the member `key`.
+  void set(KeptText key, PropertyValue value);
+  void set_null(KeptText key) { set(key, std::monostate{}); }
+  void set_bool(KeptText key, bool v) { set(key, v); }
+  void set_text(KeptText key, std::string_view v) { set(key, KeptText(v)); }
+  // A temporary string would be gone before `keep_in` copies it.
+  template <class S>
+    requires std::same_as<S, std::string>
+  void set_text(KeptText key, S&& v) = delete;
+  void set_unsigned(KeptText key, std::uint64_t v) { set(key, JsonInteger{false, v}); }
+  void set_signed(KeptText key, std::int64_t v);
+  void set_float(KeptText key, double v) { set(key, v); }
+  // An unsigned number when present, null when absent.
+  void set_optional_unsigned(KeptText key, std::optional<std::uint64_t> v);
+  void set_optional_signed(KeptText key, std::optional<std::int64_t> v);
+  void set_optional_bool(KeptText key, std::optional<bool> v);
+  void set_optional_text(KeptText key, std::optional<std::string_view> v);
+
+  // Drops every member, keeping the room for the next node's.
+  void clear() noexcept { entries_.clear(); }
+  // The members gathered so far, sorted by key.
+  std::span<const PropertyEntry> entries() const noexcept { return entries_; }
+
+  // The members as a node's properties, copied with their string values
+  // into `arena`; no members take no room.
+  Properties keep_in(TextArena& arena) const;
+
+ private:
+  std::vector<PropertyEntry> entries_;  // sorted by key
 };
 
 }  // namespace dadeduzevov

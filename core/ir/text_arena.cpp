@@ -4,7 +4,6 @@
 #include <functional>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace dadeduzevov {
 namespace {
@@ -51,11 +50,9 @@ std::string_view TextArena::store(std::string_view text) {
 }
 
 TextList TextArena::store_list(std::span<const std::string_view> texts) {
-  if (texts.empty()) return {};
-  auto* out = reinterpret_cast<std::string_view*>(
-      allocate(texts.size() * sizeof(std::string_view), alignof(std::string_view)));
-  for (std::size_t i = 0; i < texts.size(); ++i) new (out + i) std::string_view(store(texts[i]));
-  return {out, texts.size()};
+  const std::span<std::string_view> out = make_array<std::string_view>(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) out[i] = store(texts[i]);
+  return out;
 }
 
 }  // namespace dadeduzevov

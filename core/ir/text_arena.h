@@ -8,15 +8,20 @@
 //   std::string_view id = arena.store("node_read");
 //   TextList outputs = arena.store_list({id});
 //
+// It also holds the small records that refer to those texts (a node's
+// properties): objects that need no destructor, made with `make_array`.
+//
 // Append-only; not thread-safe while it is being filled.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace dadeduzevov {
@@ -38,6 +43,14 @@ class KeptText : public std::string_view {
 // A list of texts held by an arena (a node's inputs, outputs, annotations).
 using TextList = std::span<const std::string_view>;
 
+// The list of the one text `Label`, in static storage: for a label that every
+// node of a kind shares, so that no graph keeps a copy per node.
+template <const std::string_view& Label>
+TextList static_list() {
+  static constexpr std::string_view kList[] = {Label};
+  return kList;
+}
+
 class TextArena {
  public:
   TextArena() = default;
@@ -52,6 +65,17 @@ class TextArena {
   TextList store_list(std::span<const std::string_view> texts);
   TextList store_list(std::initializer_list<std::string_view> texts) {
     return store_list(std::span<const std::string_view>(texts.begin(), texts.size()));
+  }
+
+  // `count` value-initialised objects of T, living as long as the arena, which
+  // never runs destructors; the empty array takes no room.
+  template <class T>
+  std::span<T> make_array(std::size_t count) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    if (count == 0) return {};
+    T* out = reinterpret_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    for (std::size_t i = 0; i < count; ++i) new (out + i) T();
+    return {out, count};
   }
 
   // Bytes held by the blocks (for measurements).

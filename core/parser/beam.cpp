@@ -174,13 +174,7 @@ std::optional<std::uint64_t> seconds_after(std::string_view line, std::string_vi
   return text ? parse_u64(*text) : std::nullopt;
 }
 
-// The output lists that are the same for every node of a kind: static, so
-// that the graph need not keep a copy per node.
-template <const std::string_view& Label>
-TextList fixed_output() {
-  static constexpr std::string_view kList[] = {Label};
-  return kList;
-}
+// The output labels that are the same for every node of a kind.
 constexpr std::string_view kGrouped = "grouped_data";
 constexpr std::string_view kCombined = "combined_data";
 constexpr std::string_view kCogrouped = "cogrouped_data";
@@ -188,9 +182,14 @@ constexpr std::string_view kWindowed = "windowed_data";
 constexpr std::string_view kFlattened = "flattened_data";
 constexpr std::string_view kPartitioned = "partitioned_data";
 
+// Appends the nodes of one line after another. A name taken from the line
+// is kept with its id, built in a buffer reused from node to node; a fixed
+// name is a literal, and every node bearing it shares one kept id.
 class NodeAppender {
  public:
-  NodeAppender(PipelineIR& ir, std::size_t line_number) : ir_(ir), line_number_(line_number) {}
+  explicit NodeAppender(PipelineIR& ir) : ir_(ir) {}
+
+  void start_line(std::size_t line_number) { line_number_ = line_number; }
 
   // A text of the line (which the graph does not keep) kept by the graph.
   KeptText keep(std::string_view text) { return ir_.keep(text); }
@@ -198,25 +197,49 @@ class NodeAppender {
     return text ? std::optional<KeptText>(keep(*text)) : std::nullopt;
   }
 
-  // A node whose only output is its own name.
-  void add_named_output(std::string_view name, TransformType type) {
-    TransformNode& node = add(name, std::move(type), {});
-    node.outputs = ir_.keep_list({node.name});
+  // `prefix` followed by `rest`, kept as one text.
+  KeptText keep_joined(std::string_view prefix, std::string_view rest) {
+    scratch_.assign(prefix);
+    scratch_ += rest;
+    return keep(std::string_view(scratch_));
   }
-  TransformNode& add(std::string_view name, TransformType type, TextList outputs) {
+
+  // A node named by a text of the line, whose only output is its own name.
+  void add_named_output(std::string_view name, TransformType type) {
+    const KeptText kept_name = keep(name);
+    scratch_.clear();
+    append_node_id(kept_name, scratch_);
+    TransformNode& node = add(kept_name, keep(std::string_view(scratch_)), std::move(type), {});
+    node.outputs = ir_.keep_list({kept_name});
+  }
+  // A node of a fixed name, a literal.
+  void add_fixed(const char* name, TransformType type, TextList outputs) {
+    add(name, fixed_id(name), std::move(type), outputs);
+  }
+
+ private:
+  TransformNode& add(KeptText name, KeptText id, TransformType type, TextList outputs) {
     // Built in place rather than moved in: a node is a few hundred bytes.
     TransformNode& node = ir_.nodes.emplace_back();
-    node.name = ir_.keep(name);
-    node.id = ir_.keep(BeamPipelineParser::generate_id(name));
+    node.name = name;
+    node.id = id;
     node.node_type = std::move(type);
     node.outputs = outputs;
     node.line_number = line_number_;
     return node;
   }
 
- private:
+  KeptText fixed_id(std::string_view name) {
+    for (const auto& [known, id] : fixed_ids_) {
+      if (known == name) return id;
+    }
+    return fixed_ids_.emplace_back(name, ir_.keep(BeamPipelineParser::generate_id(name))).second;
+  }
+
   PipelineIR& ir_;
-  std::size_t line_number_;
+  std::size_t line_number_ = 0;
+  std::string scratch_;  // a text being built, before the graph keeps it
+  std::vector<std::pair<std::string_view, KeptText>> fixed_ids_;  // a handful of names
 };
 
 void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) {
@@ -230,10 +253,9 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   // b: a ParDo, named after its DoFn.
   if (f.pardo) {
     constexpr std::string_view kPrefix = "ParDo_";
-    std::string name(kPrefix);
-    name += BeamPipelineParser::extract_dofn_name(line).value_or("DoFn");
     // The DoFn's name is the end of the node's name: one kept text serves both.
-    const KeptText kept_name = nodes.keep(std::string_view(name));
+    const KeptText kept_name =
+        nodes.keep_joined(kPrefix, BeamPipelineParser::extract_dofn_name(line).value_or("DoFn"));
     transform::ParDo pardo{
         kept_name.substr(kPrefix.size()),
         contains(line, "@beam.utils.timestamp_utils") || contains(line, "StateSpec") ||
@@ -244,32 +266,33 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   }
   // c: also fires inside "CoGroupByKey", which then gives a second node below.
   if (f.group_by_key) {
-    nodes.add("GroupByKey", transform::GroupByKey{nodes.keep(between(line, "("))}, fixed_output<kGrouped>());
+    nodes.add_fixed("GroupByKey", transform::GroupByKey{nodes.keep(between(line, "("))},
+                    static_list<kGrouped>());
   }
   if (f.combine_per_key) {
     const auto fn = BeamPipelineParser::extract_dofn_name(line);
-    nodes.add("CombinePerKey", transform::CombinePerKey{nodes.keep(fn.value_or("CombineFn"))},
-              fixed_output<kCombined>());
+    nodes.add_fixed("CombinePerKey", transform::CombinePerKey{nodes.keep(fn.value_or("CombineFn"))},
+              static_list<kCombined>());
   }
   if (f.co_group_by_key) {
-    nodes.add("CoGroupByKey", transform::CoGroupByKey{}, fixed_output<kCogrouped>());
+    nodes.add_fixed("CoGroupByKey", transform::CoGroupByKey{}, static_list<kCogrouped>());
   }
   if (f.window()) {
     transform::Windowing w;
     w.window_type = f.fixed ? "fixed" : f.sliding ? "sliding" : f.session ? "session" : "global";
     w.duration_sec = seconds_after(line, "seconds(");
     w.allowed_lateness_sec = seconds_after(line, "allowed_lateness(");
-    nodes.add("Windowing", std::move(w), fixed_output<kWindowed>());
+    nodes.add_fixed("Windowing", std::move(w), static_list<kWindowed>());
   }
   if (f.sink()) {
     const char* type = f.write_bigquery ? "bigquery"
                        : f.write_pubsub ? "pubsub"
                        : f.write_text   ? "text"
                                         : "unknown";
-    nodes.add("Sink", transform::Sink{type}, {});
+    nodes.add_fixed("Sink", transform::Sink{type}, {});
   }
-  if (f.flatten) nodes.add("Flatten", transform::Flatten{}, fixed_output<kFlattened>());
-  if (f.partition) nodes.add("Partition", transform::Partition{}, fixed_output<kPartitioned>());
+  if (f.flatten) nodes.add_fixed("Flatten", transform::Flatten{}, static_list<kFlattened>());
+  if (f.partition) nodes.add_fixed("Partition", transform::Partition{}, static_list<kPartitioned>());
 }
 
 }  // namespace
@@ -288,12 +311,13 @@ Result<PipelineIR> BeamPipelineParser::parse(std::string_view code) const {
   reserve_large(ir.nodes, code.size() / kBytesPerNodeEstimate + 1);
   // A line can give a node only if a trigger word opens somewhere in it, so
   // only such lines are read; most lines of a module hold none.
+  NodeAppender nodes(ir);
   for_each_line_found(code, find_trigger, [&](const LineLocator::Line& raw, std::size_t) {
     const std::string_view line = trim(raw.text);
     if (line.empty() || line.front() == '#') return;
     const LineFacts facts = scan(line);
     if (!facts.any()) return;
-    NodeAppender nodes(ir, raw.index);
+    nodes.start_line(raw.index);
     parse_line(line, facts, nodes);
   });
   chain_edges(ir);

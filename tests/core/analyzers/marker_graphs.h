@@ -26,23 +26,29 @@ using Props = std::vector<std::pair<std::string, PropertyValue>>;
 
 inline PropertyValue uint_value(std::uint64_t v) { return JsonInteger{false, v}; }
 inline PropertyValue int_value(std::int64_t v) {
-  Properties p;
+  PropertiesBuilder p;
   p.set_signed("v", v);
   return p.entries()[0].second;
 }
-inline PropertyValue text_value(std::string v) { return v; }
+inline PropertyValue text_value(std::string_view v) { return testing::kept(v); }
 inline const PropertyValue kNull{};
 
 inline TransformNode marker(std::string id, std::string type_string, Props props = {}) {
   TransformNode n = make_node(std::move(id), transform::Custom{testing::kept(type_string)});
-  for (auto& [key, value] : props) n.properties.set(key, value);
+  PropertiesBuilder built;
+  for (auto& [key, value] : props) built.set(testing::kept(key), value);
+  n.properties = testing::kept_properties(built);
   return n;
 }
 
 // A window node; `time_domain` absent when not given.
 inline TransformNode window(std::string id, std::optional<PropertyValue> time_domain) {
   TransformNode n = make_node(std::move(id), transform::Windowing{"tumbling", 60, {}, {}, {}});
-  if (time_domain) n.properties.set("time_domain", *time_domain);
+  if (time_domain) {
+    PropertiesBuilder built;
+    built.set("time_domain", *time_domain);
+    n.properties = testing::kept_properties(built);
+  }
   return n;
 }
 

@@ -26,7 +26,9 @@ inline std::string describe(const PropertyValue& value) {
     return out;
   }
   if (const double* d = std::get_if<double>(&value)) return std::to_string(*d);
-  return "\"" + std::get<std::string>(value) + "\"";
+  std::string out = "\"";
+  out += std::get<KeptText>(value);
+  return out + "\"";
 }
 
 inline std::string describe(const TransformNode& node) {
@@ -38,7 +40,12 @@ inline std::string describe(const TransformNode& node) {
     out += '/';
     out += w->duration_sec ? std::to_string(*w->duration_sec) : "-";
   }
-  for (const auto& [key, value] : node.properties.entries()) out += " " + key + "=" + describe(value);
+  for (const auto& [key, value] : node.properties.entries()) {
+    out += ' ';
+    out += key;
+    out += '=';
+    out += describe(value);
+  }
   return out;
 }
 

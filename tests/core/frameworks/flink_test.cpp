@@ -311,18 +311,18 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     return digits ? parse_u64(*digits) : std::nullopt;
   };
   if (const auto interval = checkpointing.first(code)) {
-    Properties p;
+    PropertiesBuilder p;
     p.set_optional_unsigned("interval_ms", parse_u64(*interval));
     p.set_optional_text("mode", mode.first(code));
     p.set_optional_unsigned("timeout_ms", number(timeout.first(code)));
     p.set_optional_unsigned("min_pause_ms", number(pause.first(code)));
     ir.nodes.push_back(testing::plain_node("node_flink_checkpoint_config_0", "CheckpointConfig",
                                            transform::Custom{"flink_checkpoint_config"},
-                                           testing::plain_first_line(lines, checkpointing), std::move(p)));
+                                           testing::plain_first_line(lines, checkpointing), p));
   }
   if (const auto name = backend.first(code, 0)) {
-    Properties p;
-    p.set_text("backend", std::string(*name));
+    PropertiesBuilder p;
+    p.set_text("backend", *name);
     std::optional<bool> flag;
     if (name->find("RocksDB") != std::string_view::npos) {
       auto word = incremental.first(code);
@@ -332,7 +332,7 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     p.set_optional_bool("incremental", flag);
     ir.nodes.push_back(testing::plain_node("node_flink_state_backend_0", "StateBackend",
                                            transform::Custom{"flink_state_backend"},
-                                           testing::plain_first_line(lines, backend), std::move(p)));
+                                           testing::plain_first_line(lines, backend), p));
   }
   std::size_t keyed = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -340,10 +340,10 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     const auto key = key_by.first(lines[i]);
     if (!key) continue;
     const std::string_view trimmed = trim(*key);
-    Properties p;
+    PropertiesBuilder p;
     p.set_optional_text("key_expr", trimmed.empty() ? std::nullopt : std::optional(trimmed));
     ir.nodes.push_back(testing::plain_node("node_flink_keyed_state_" + std::to_string(i), "KeyBy",
-                                           transform::Custom{"flink_keyed_state"}, i, std::move(p),
+                                           transform::Custom{"flink_keyed_state"}, i, p,
                                            {"keyed_stream"}));
     ++keyed;
   }
@@ -359,11 +359,11 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     strategy = "monotonous";
   }
   if (strategy) {
-    Properties p;
+    PropertiesBuilder p;
     p.set_text("strategy", *strategy);
     p.set_optional_unsigned("out_of_orderness_sec", bound);
     ir.nodes.push_back(testing::plain_node("node_flink_watermark_0", "WatermarkStrategy",
-                                           transform::Custom{"flink_watermark"}, std::nullopt, std::move(p)));
+                                           transform::Custom{"flink_watermark"}, std::nullopt, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto m = assigner.first(lines[i], 0);
@@ -376,10 +376,10 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
       const auto mins = number(minutes.first(lines[i]));
       if (mins && *mins <= UINT64_MAX / 60) w.duration_sec = *mins * 60;
     }
-    Properties p;
+    PropertiesBuilder p;
     p.set_text("time_domain", has("ProcessingTime") ? "processing" : "event");
     ir.nodes.push_back(testing::plain_node("node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
-                                           std::move(p), {"windowed_stream"}));
+                                           p, {"windowed_stream"}));
   }
   chain_edges(ir);
   // Timer\b: a "Timer" that a word character follows is no match there.

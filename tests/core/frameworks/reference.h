@@ -128,14 +128,14 @@ void expect_agreement_on_random_texts(std::uint32_t seed, const std::vector<std:
 }
 
 inline TransformNode plain_node(std::string id, std::string name, TransformType type,
-                                std::optional<std::size_t> line, Properties properties,
+                                std::optional<std::size_t> line, const PropertiesBuilder& properties,
                                 std::vector<std::string> outputs = {}) {
   TransformNode node;
   node.id = kept(id);
   node.name = kept(name);
   node.node_type = std::move(type);
   node.line_number = line;
-  node.properties = std::move(properties);
+  node.properties = kept_properties(properties);
   node.outputs = kept_list(outputs);
   return node;
 }

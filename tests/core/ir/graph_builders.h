@@ -32,6 +32,14 @@ inline TextList kept_list(const std::vector<std::string>& texts) {
   return arena.store_list(views);
 }
 
+// The members of `built`, kept for the whole test run like the texts above.
+inline Properties kept_properties(const PropertiesBuilder& built) {
+  static std::mutex lock;
+  static TextArena arena;
+  const std::lock_guard<std::mutex> hold(lock);
+  return built.keep_in(arena);
+}
+
 // Copies of the texts of a list, to compare with expected values.
 inline std::vector<std::string> texts(TextList list) { return {list.begin(), list.end()}; }
 
