@@ -88,6 +88,7 @@ Result<AnalysisResult> WindowingAnalyzer::analyze(const AnalysisContext& context
     return result;
   }
   if (windows.empty()) result.findings.push_back(make_finding(kMissing));
+  result.findings.reserve(windows.size());  // a window without lateness, the usual one, gives one
 
   for (const TransformNode* node : windows) {
     const auto& window = std::get<transform::Windowing>(node->node_type);
