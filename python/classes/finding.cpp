@@ -1,5 +1,6 @@
 // PyFinding: one finding, read-only. Every getter builds a new object except
 // `severity`, which hands out the shared PyRiskSeverity member.
+#include <optional>
 #include <string>
 
 #include "core/support/format.h"
