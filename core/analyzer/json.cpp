@@ -33,7 +33,11 @@ void write_finding(JsonWriter& w, const Finding& finding) {
   for (const std::string& node : finding.affected_nodes) w.string(node);
   w.end_array();
   w.key("recommendation");
-  w.string_or_null(finding.recommendation);
+  if (finding.recommendation) {
+    w.string(*finding.recommendation);
+  } else {
+    w.null();
+  }
   w.key("estimated_impact");
   if (finding.estimated_impact) {
     write_impact(w, *finding.estimated_impact);

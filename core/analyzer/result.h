@@ -1,6 +1,7 @@
 // What every analyzer returns: an AnalysisResult holding Findings, each with
 // a RiskSeverity, a FindingType and an optional Impact. Plain values with one
-// owner; copies are deep. Field order is the JSON key order.
+// owner; copies are deep (a finding's fixed texts are shared views, see
+// FindingString). Field order is the JSON key order.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/analyzer/finding_string.h"
 
 namespace dadeduzevov {
 
@@ -40,13 +43,13 @@ struct Impact {
 };
 
 struct Finding {
-  std::string id;
+  FindingString id;
   RiskSeverity severity = RiskSeverity::Info;
   FindingType finding_type = FindingType::PerformanceRisk;
-  std::string title;
-  std::string description;
+  FindingString title;
+  FindingString description;
   std::vector<std::string> affected_nodes;
-  std::optional<std::string> recommendation;
+  std::optional<FindingString> recommendation;
   std::optional<Impact> estimated_impact;
   float confidence = 0.0f;
 };

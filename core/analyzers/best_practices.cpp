@@ -109,25 +109,25 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
   if (counts.group_by_keys > counts.combine_per_keys) {
     Finding f = make_finding(kPreferCombine,
                              facts.node_ids(ir, counts.group_by_keys, &NodeKind::is<transform::GroupByKey>));
-    f.description = fmt::format(fmt::runtime(kPreferCombine.description), counts.group_by_keys,
+    f.description = format_text(kPreferCombine.description, counts.group_by_keys,
                                 counts.combine_per_keys);
     result.findings.push_back(std::move(f));
   }
   std::vector<std::string> redundant = redundant_transforms(ir, facts);
   if (!redundant.empty()) {
     Finding f = make_finding(kRedundant);
-    f.title = fmt::format(fmt::runtime(kRedundant.title), redundant.size());
+    f.title = format_text(kRedundant.title, redundant.size());
     f.affected_nodes = std::move(redundant);
     result.findings.push_back(std::move(f));
   }
   if (counts.side_input_pardos > 0) {
     Finding f = make_finding(kSideInputs);
-    f.title = fmt::format(fmt::runtime(kSideInputs.title), counts.side_input_pardos);
+    f.title = format_text(kSideInputs.title, counts.side_input_pardos);
     result.findings.push_back(std::move(f));
   }
   if (counts.shuffles >= kExcessiveShuffles) {
     Finding f = make_finding(kReshuffling, facts.node_ids(ir, counts.shuffles, &NodeKind::is_shuffle));
-    f.title = fmt::format(fmt::runtime(kReshuffling.title), counts.shuffles);
+    f.title = format_text(kReshuffling.title, counts.shuffles);
     result.findings.push_back(std::move(f));
   }
   // Without deployment settings (no parser fills them) this rule stays silent.

@@ -95,14 +95,14 @@ Result<AnalysisResult> CostAnalyzer::analyze(const AnalysisContext& context) con
 
   if (counts.shuffles > kMaxShuffles) {
     Finding f = make_finding(kMultipleShuffles);
-    f.title = fmt::format(fmt::runtime(kMultipleShuffles.title), counts.shuffles);
+    f.title = format_text(kMultipleShuffles.title, counts.shuffles);
     f.estimated_impact = cost_delta(shuffle * kShuffleSavingShare);
     result.findings.push_back(std::move(f));
   }
   if (counts.stateful_pardos > 0) {
     Finding f = make_finding(kStateStorage);
-    f.title = fmt::format(fmt::runtime(kStateStorage.title), counts.stateful_pardos);
-    f.description = fmt::format(fmt::runtime(kStateStorage.description), format_fixed(state, 0));
+    f.title = format_text(kStateStorage.title, counts.stateful_pardos);
+    f.description = format_text(kStateStorage.description, format_fixed(state, 0));
     f.estimated_impact = cost_delta(state * kStateSavingShare);
     result.findings.push_back(std::move(f));
   }

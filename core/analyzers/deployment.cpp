@@ -106,7 +106,7 @@ bool contains_either(const std::optional<std::string>& text, std::string_view a,
 template <class T>
 Finding titled(const FindingText& text, const T& value) {
   Finding f = make_finding(text);
-  f.title = fmt::format(fmt::runtime(text.title), value);
+  f.title = format_text(text.title, value);
   return f;
 }
 

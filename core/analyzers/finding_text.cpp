@@ -5,16 +5,22 @@
 namespace dadeduzevov {
 
 Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes) {
-  Finding f;
-  f.id = text.id;
-  f.severity = text.severity;
-  f.finding_type = text.type;
-  f.title = text.title;
-  f.description = text.description;
-  f.affected_nodes = std::move(affected_nodes);
-  if (text.recommendation) f.recommendation = std::string(*text.recommendation);
-  f.estimated_impact = text.impact;
-  f.confidence = text.confidence;
+  Finding f{.id = FindingString(text.id),
+            .severity = text.severity,
+            .finding_type = text.type,
+            .title = FindingString(text.title),
+            .description = FindingString(text.description),
+            .affected_nodes = std::move(affected_nodes),
+            .recommendation = std::nullopt,
+            .estimated_impact = text.impact,
+            .confidence = text.confidence};
+  if (text.recommendation.has_value()) f.recommendation.emplace(text.recommendation);
+  return f;
+}
+
+Finding make_finding(const FindingText& text, std::string_view affected_node) {
+  Finding f = make_finding(text);
+  f.affected_nodes.emplace_back(affected_node);
   return f;
 }
 

@@ -2,13 +2,16 @@
 // its findings as constants at the top of its .cpp file, so that its output
 // contract reads in one place, and builds every Finding from them here. A
 // text holding {} is a template the analyzer formats where the finding is
-// made.
+// made. The texts are StaticText, so a finding views them instead of copying.
 //
 //   constexpr FindingText kMissing{.id = "WINDOWING_MISSING", ...};
-//   Finding f = make_finding(kMissing, {node.id});
-//   f.title = fmt::format(fmt::runtime(kMany.title), count);
+//   Finding f = make_finding(kMissing, node.id);
+//   f.title = format_text(kMany.title, count);
 #pragma once
 
+#include <fmt/format.h>
+
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,18 +23,29 @@
 namespace dadeduzevov {
 
 struct FindingText {
-  std::string_view id;
+  StaticText id;
   RiskSeverity severity = RiskSeverity::Info;
   FindingType type = FindingType::PerformanceRisk;
-  std::string_view title;
-  std::string_view description;
-  std::optional<std::string_view> recommendation = std::nullopt;
+  StaticText title;
+  StaticText description;
+  StaticText recommendation = std::nullopt;
   std::optional<Impact> impact = std::nullopt;  // an impact computed from the graph is set by the caller
   float confidence = 0.0f;
 };
 
-// The finding with the row's texts as they stand.
+// The finding with the row's texts as they stand (viewed, not copied).
 Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes = {});
+// The same with one affected node.
+Finding make_finding(const FindingText& text, std::string_view affected_node);
+
+// `pattern` filled with `args`, made straight into the finding's own text
+// (one allocation, no intermediate std::string).
+template <class... Args>
+FindingString format_text(std::string_view pattern, const Args&... args) {
+  fmt::memory_buffer out;
+  fmt::format_to(std::back_inserter(out), fmt::runtime(pattern), args...);
+  return FindingString(std::string_view(out.data(), out.size()));
+}
 
 // An empty result that names the analyzer and its version.
 AnalysisResult make_result(const Analyzer& analyzer);

@@ -108,7 +108,7 @@ Result<AnalysisResult> FlinkCheckpointAnalyzer::analyze(const AnalysisContext& c
 
   if (config == nullptr) {
     if (stateful) {
-      result.findings.push_back(make_finding(kDisabled, {}));
+      result.findings.push_back(make_finding(kDisabled));
       result.summary = "Stateful pipeline with no checkpointing configured";
     } else {
       result.summary = "No checkpointing configuration detected (stateless pipeline)";
@@ -120,18 +120,18 @@ Result<AnalysisResult> FlinkCheckpointAnalyzer::analyze(const AnalysisContext& c
   if (const std::optional<std::uint64_t> interval = p.get_count("interval_ms")) {
     result.metrics.set("checkpoint_interval_ms", static_cast<double>(*interval));
     if (*interval < kMinIntervalMs) {
-      result.findings.push_back(make_finding(kTooAggressive, {config->id}, *interval));
+      result.findings.push_back(make_finding(kTooAggressive, config->id, *interval));
     } else if (*interval > kMaxIntervalMs) {
-      result.findings.push_back(make_finding(kTooLong, {config->id}, *interval / 60000));
+      result.findings.push_back(make_finding(kTooLong, config->id, *interval / 60000));
     }
   }
   const std::optional<std::string_view> mode = p.get_text("mode");
   if (!mode) {
-    result.findings.push_back(make_finding(kModeUnspecified, {config->id}));
+    result.findings.push_back(make_finding(kModeUnspecified, config->id));
   } else if (*mode == "AT_LEAST_ONCE") {
-    result.findings.push_back(make_finding(kAtLeastOnce, {config->id}));
+    result.findings.push_back(make_finding(kAtLeastOnce, config->id));
   }
-  if (!p.get_count("timeout_ms")) result.findings.push_back(make_finding(kNoTimeout, {config->id}));
+  if (!p.get_count("timeout_ms")) result.findings.push_back(make_finding(kNoTimeout, config->id));
 
   result.summary = count_summary(result, "Found {} checkpoint configuration issue(s)",
                                  "Checkpointing is configured and looks reasonable");

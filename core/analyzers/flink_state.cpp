@@ -100,12 +100,12 @@ constexpr std::uint64_t kDowngradeCardinality = 100000;  // measured at or above
 void judge_backend(const TransformNode& backend, AnalysisResult& result) {
   const std::string_view name = backend.properties.get_text("backend").value_or("unknown");
   if (name == "MemoryStateBackend" || name == "HashMapStateBackend") {
-    result.findings.push_back(make_finding(kHeapRisk, {backend.id}, name));
+    result.findings.push_back(make_finding(kHeapRisk, backend.id, name));
   } else if (name == "FsStateBackend") {
-    result.findings.push_back(make_finding(kDeprecatedFs, {backend.id}));
+    result.findings.push_back(make_finding(kDeprecatedFs, backend.id));
   } else if (name.find("RocksDB") != std::string_view::npos &&
              backend.properties.get_flag("incremental") != true) {
-    result.findings.push_back(make_finding(kRocksDbNoIncremental, {backend.id}));
+    result.findings.push_back(make_finding(kRocksDbNoIncremental, backend.id));
   }
 }
 
@@ -129,8 +129,9 @@ Result<AnalysisResult> FlinkStateAnalyzer::analyze(const AnalysisContext& contex
   if (backend != nullptr) {
     judge_backend(*backend, result);
   } else if (!keyed.empty()) {
-    result.findings.push_back(make_finding(kUnspecified, {}));
+    result.findings.push_back(make_finding(kUnspecified));
   }
+  result.findings.reserve(result.findings.size() + keyed.size());  // at most one per keyed stream
   for (const TransformNode* node : keyed) {
     const std::string_view key = node->properties.get_text("key_expr").value_or("unknown");
     if (auto f = judge_key_skew(kKeySkew, kHotKeyWords, key, node->id, cardinality)) {

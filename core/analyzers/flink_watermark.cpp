@@ -77,9 +77,9 @@ Result<AnalysisResult> FlinkWatermarkAnalyzer::analyze(const AnalysisContext& co
     }
   } else if (const std::optional<std::uint64_t> bound = watermark->properties.get_count("out_of_orderness_sec");
              bound && *bound > kMaxOutOfOrdernessSec) {
-    result.findings.push_back(make_finding(kExcessive, {watermark->id}, *bound / 60));
+    result.findings.push_back(make_finding(kExcessive, watermark->id, *bound / 60));
   }
-  if (windows.empty() && keyed) result.findings.push_back(make_finding(kKeyedNoWindow, {}));
+  if (windows.empty() && keyed) result.findings.push_back(make_finding(kKeyedNoWindow));
 
   result.summary = count_summary(result, "Found {} watermark/windowing configuration issue(s)",
                                  "Watermark and windowing configuration looks reasonable");

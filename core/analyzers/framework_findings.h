@@ -4,6 +4,7 @@
 //
 //   constexpr FindingText kTooLow{.id = "...", .title = "... ({})", ...};
 //   result.findings.push_back(make_finding(kTooLow, wide_ids, partitions));
+//   result.findings.push_back(make_finding(kTooHigh, node.id, partitions));
 #pragma once
 
 #include <fmt/format.h>
@@ -23,15 +24,26 @@ namespace dadeduzevov {
 // The ids of `nodes`, in their order.
 std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes);
 
-// The finding with its title and description filled from the same
-// arguments, in order, so a description may use fewer of them than its title.
+// `f` with its title and description filled from the same arguments, in
+// order, so a description may use fewer of them than its title.
+template <class... Args>
+Finding fill_texts(Finding f, const FindingText& text, const Args&... args) {
+  f.title = format_text(text.title, args...);
+  f.description = format_text(text.description, args...);
+  return f;
+}
+
+// The finding of `text` with the given affected nodes, its title and
+// description filled as by fill_texts.
 template <class First, class... Rest>
 Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes,
                      const First& first, const Rest&... rest) {
-  Finding f = make_finding(text, std::move(affected_nodes));
-  f.title = fmt::format(fmt::runtime(text.title), first, rest...);
-  f.description = fmt::format(fmt::runtime(text.description), first, rest...);
-  return f;
+  return fill_texts(make_finding(text, std::move(affected_nodes)), text, first, rest...);
+}
+template <class First, class... Rest>
+Finding make_finding(const FindingText& text, std::string_view affected_node, const First& first,
+                     const Rest&... rest) {
+  return fill_texts(make_finding(text, affected_node), text, first, rest...);
 }
 
 // A result named after `analyzer`, with its findings and metrics still to fill.
@@ -70,12 +82,12 @@ struct KeySkewRule {
 
 template <class Words>
 std::optional<Finding> judge_key_skew(const KeySkewRule& rule, const Words& words, std::string_view key,
-                                      const std::string& node_id, std::optional<std::uint64_t> cardinality) {
+                                      std::string_view node_id, std::optional<std::uint64_t> cardinality) {
   if (cardinality && *cardinality > 0 && *cardinality < rule.low_below) {
-    return make_finding(rule.low, {node_id}, *cardinality, key);
+    return make_finding(rule.low, node_id, *cardinality, key);
   }
   if (!lower_contains_any(key, words)) return std::nullopt;
-  Finding f = make_finding(rule.risky, {node_id}, key);
+  Finding f = make_finding(rule.risky, node_id, key);
   if (cardinality) {
     f.confidence = rule.measured_confidence;
     if (*cardinality >= rule.downgrade_from) f.severity = RiskSeverity::Medium;

@@ -51,7 +51,7 @@ constexpr FindingText kFusion{
 
 constexpr std::string_view kSummary = "Pipeline has {} nodes, {} edges, complexity score {}, depth {}";
 
-Finding make_titled_finding(const FindingText& text, std::string title) {
+Finding make_titled_finding(const FindingText& text, FindingString title) {
   Finding f = make_finding(text);
   f.title = std::move(title);
   return f;
@@ -111,11 +111,11 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
 
   if (cyclic) result.findings.push_back(make_finding(kCycle));
   if (depth > kMaxDepth) {
-    result.findings.push_back(make_titled_finding(kDepth, fmt::format(fmt::runtime(kDepth.title), depth)));
+    result.findings.push_back(make_titled_finding(kDepth, format_text(kDepth.title, depth)));
   }
   std::vector<std::string> fusable = find_fusion_candidates(ir, index);
   if (!fusable.empty()) {
-    Finding f = make_titled_finding(kFusion, fmt::format(fmt::runtime(kFusion.title), fusable.size()));
+    Finding f = make_titled_finding(kFusion, format_text(kFusion.title, fusable.size()));
     f.affected_nodes = std::move(fusable);
     result.findings.push_back(std::move(f));
   }

@@ -103,8 +103,8 @@ KeyRisk classify(const HotKeyRules& rules, std::string_view key, std::optional<s
 // The row with the key as its only placeholder in title and description.
 Finding keyed_finding(const FindingText& text, std::string_view key) {
   Finding f = make_finding(text);
-  f.title = fmt::format(fmt::runtime(text.title), key);
-  f.description = fmt::format(fmt::runtime(text.description), key);
+  f.title = format_text(text.title, key);
+  f.description = format_text(text.description, key);
   return f;
 }
 
@@ -113,8 +113,8 @@ Finding build_finding(const HotKeyRules& rules, KeyRisk risk, std::string_view k
   switch (risk) {
     case KeyRisk::MeasuredLow: {
       Finding f = make_finding(kLowCardinality);
-      f.title = fmt::format(fmt::runtime(kLowCardinality.title), *c, key);
-      f.description = fmt::format(fmt::runtime(kLowCardinality.description), *c, key);
+      f.title = format_text(kLowCardinality.title, *c, key);
+      f.description = format_text(kLowCardinality.description, *c, key);
       return f;
     }
     case KeyRisk::High: {
@@ -123,7 +123,7 @@ Finding build_finding(const HotKeyRules& rules, KeyRisk risk, std::string_view k
         f.confidence = kMeasuredConfidence;
         if (*c >= rules.high_cardinality_downgrade_threshold) {
           f.severity = kDowngradedSeverity;
-          f.description = fmt::format(fmt::runtime(kDowngradedDescription), key, *c);
+          f.description = format_text(kDowngradedDescription, key, *c);
         }
       }
       return f;

@@ -106,9 +106,9 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
 
   result.findings.reserve(facts.parsing.size() + 1);
   for (const auto& [node, pardo] : facts.parsing) {
-    Finding f = make_finding(kNoErrorHandling, {node->id});
-    f.title = fmt::format(fmt::runtime(kNoErrorHandling.title), pardo->dofn_name);
-    f.description = fmt::format(fmt::runtime(kNoErrorHandling.description), pardo->dofn_name);
+    Finding f = make_finding(kNoErrorHandling, node->id);
+    f.title = format_text(kNoErrorHandling.title, pardo->dofn_name);
+    f.description = format_text(kNoErrorHandling.description, pardo->dofn_name);
     result.findings.push_back(std::move(f));
   }
   if (sinks.empty()) {
@@ -118,7 +118,7 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
     ids.reserve(sinks.size());
     for (const TransformNode* sink : sinks) ids.push_back(sink->id);
     Finding f = make_finding(kMultipleSinks, std::move(ids));
-    f.title = fmt::format(fmt::runtime(kMultipleSinks.title), sinks.size());
+    f.title = format_text(kMultipleSinks.title, sinks.size());
     result.findings.push_back(std::move(f));
   }
 

@@ -189,14 +189,15 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
       consecutive_shuffles(ir, facts, graph_index(context), shuffles, kConsecutiveShuffleLimit);
   if (!consecutive.ok()) return std::move(consecutive).error();
 
+  result.findings.reserve(n + 1);  // one per shuffle, and the consecutive run
   std::size_t stage = 0;
   for (const TransformNode* node : shuffles) {
     const FindingText& text = *stage_text(node->node_type);
     ++stage;
-    Finding f = make_finding(text, {node->id});
-    f.id = fmt::format(fmt::runtime(text.id), stage);
-    f.title = fmt::format(fmt::runtime(text.title), stage);
-    f.description = fmt::format(fmt::runtime(text.description), node->name);
+    Finding f = make_finding(text, node->id);
+    f.id = format_text(text.id, stage);
+    f.title = format_text(text.title, stage);
+    f.description = format_text(text.description, node->name);
     result.findings.push_back(std::move(f));
   }
   const std::vector<const TransformNode*>& list = consecutive.value();
@@ -205,7 +206,7 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
     ids.reserve(list.size());
     for (const TransformNode* node : list) ids.push_back(node->id);
     Finding f = make_finding(kConsecutive, std::move(ids));
-    f.title = fmt::format(fmt::runtime(kConsecutive.title), list.size());
+    f.title = format_text(kConsecutive.title, list.size());
     result.findings.push_back(std::move(f));
   }
 

@@ -100,16 +100,17 @@ Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context
     if (const std::optional<std::int64_t> threshold = config->properties.get_signed("threshold_bytes")) {
       result.metrics.set("broadcast_threshold_bytes", static_cast<double>(*threshold));
       if (*threshold < 0) {
-        result.findings.push_back(make_finding(kThresholdDisabled, {config->id}));
+        result.findings.push_back(make_finding(kThresholdDisabled, config->id));
       } else if (*threshold > rules_.broadcast_threshold_high_risk_bytes) {
-        result.findings.push_back(make_finding(kThresholdExcessive, {config->id}, *threshold >> 20));
+        result.findings.push_back(make_finding(kThresholdExcessive, config->id, *threshold >> 20));
       }
     }
   }
 
+  result.findings.reserve(result.findings.size() + joins.size());  // at most one per join
   for (const TransformNode* join : joins) {
     if (join->properties.get_flag("is_broadcast") == true) {
-      result.findings.push_back(make_finding(kExplicitBroadcast, {join->id}));
+      result.findings.push_back(make_finding(kExplicitBroadcast, join->id));
       continue;
     }
     const std::optional<std::string_view> key = join->properties.get_text("key_expr");

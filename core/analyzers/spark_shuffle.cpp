@@ -91,7 +91,7 @@ Result<AnalysisResult> SparkShuffleAnalyzer::analyze(const AnalysisContext& cont
     if (w >= 1 && *partitions < kMinPartitions) {
       result.findings.push_back(make_finding(kTooLow, ids_of(wide), *partitions));
     } else if (*partitions > kMaxPartitions) {
-      result.findings.push_back(make_finding(kExcessive, {}, *partitions));
+      result.findings.push_back(make_finding(kExcessive, std::vector<std::string>(), *partitions));
     }
   } else if (w >= kUnconfiguredWideCount) {
     result.findings.push_back(make_finding(kUnconfigured, ids_of(wide), kDefaultPartitions));

@@ -85,16 +85,16 @@ void judge_query(const TransformNode& query, AnalysisResult& result) {
   const bool checkpoint = p.get_flag("has_checkpoint_location") == true;
   const std::optional<std::string_view> mode = p.get_text("output_mode");
   result.metrics.set("checkpoint_location_configured", checkpoint ? 1.0 : 0.0);
-  if (!checkpoint) result.findings.push_back(make_finding(kNoCheckpointLocation, {query.id}));
+  if (!checkpoint) result.findings.push_back(make_finding(kNoCheckpointLocation, query.id));
   if (p.get_flag("trigger_configured") != true) {
-    result.findings.push_back(make_finding(kNoTrigger, {query.id}));
+    result.findings.push_back(make_finding(kNoTrigger, query.id));
   }
   // Without a mode Spark appends, so an unwatermarked aggregation fails either way.
   if (p.get_flag("has_aggregation") == true && p.get_flag("has_watermark") != true &&
       mode.value_or("append") == "append") {
-    result.findings.push_back(make_finding(kAppendAggregation, {query.id}));
+    result.findings.push_back(make_finding(kAppendAggregation, query.id));
   } else if (!mode) {
-    result.findings.push_back(make_finding(kNoOutputMode, {query.id}));
+    result.findings.push_back(make_finding(kNoOutputMode, query.id));
   }
 }
 
@@ -102,7 +102,7 @@ void judge_cache(const TransformNode& cache, AnalysisResult& result) {
   const std::uint64_t calls = cache.properties.get_count("cache_call_count").value_or(0);
   result.metrics.set("cache_call_count", static_cast<double>(calls));
   if (calls > 0 && cache.properties.get_flag("has_unpersist") != true) {
-    result.findings.push_back(make_finding(kCacheWithoutUnpersist, {cache.id}, calls));
+    result.findings.push_back(make_finding(kCacheWithoutUnpersist, cache.id, calls));
   }
 }
 

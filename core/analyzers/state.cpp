@@ -110,14 +110,15 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     return result;
   }
 
+  result.findings.reserve(2 * n);  // two per stateful step, before the optional ones
   for (const TransformNode* node : stateful) {
-    Finding growth = make_finding(kUnboundedGrowth, {node->id});
-    growth.title = fmt::format(fmt::runtime(kUnboundedGrowth.title), dofn_name(*node));
+    Finding growth = make_finding(kUnboundedGrowth, node->id);
+    growth.title = format_text(kUnboundedGrowth.title, dofn_name(*node));
     result.findings.push_back(std::move(growth));
-    result.findings.push_back(make_finding(kLifecycleCheck, {node->id}));
+    result.findings.push_back(make_finding(kLifecycleCheck, node->id));
   }
   for (const TransformNode* node : stateful) {
-    if (suggests_high_cardinality(*node)) result.findings.push_back(make_finding(kHighCardinality, {node->id}));
+    if (suggests_high_cardinality(*node)) result.findings.push_back(make_finding(kHighCardinality, node->id));
   }
 
   const std::optional<double> size =
@@ -131,8 +132,8 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
       for (const TransformNode* node : stateful) ids.push_back(node->id);
       Finding f = make_finding(kMeasuredCritical, std::move(ids));
       const std::string shown = format_fixed(s, 0);
-      f.title = fmt::format(fmt::runtime(kMeasuredCritical.title), shown, n);
-      f.description = fmt::format(fmt::runtime(kMeasuredCritical.description), shown);
+      f.title = format_text(kMeasuredCritical.title, shown, n);
+      f.description = format_text(kMeasuredCritical.description, shown);
       f.estimated_impact = Impact{std::nullopt, s * kStateCostPerGb, std::nullopt};
       result.findings.push_back(std::move(f));
     }

@@ -22,8 +22,8 @@ constexpr FindingText kExecutiveSummary{
     .recommendation = std::nullopt,
     .impact = std::nullopt,
     .confidence = 0.9f};
-constexpr std::string_view kNotReady = "Address critical findings before deploying to production.";
-constexpr std::string_view kReady =
+constexpr StaticText kNotReady = "Address critical findings before deploying to production.";
+constexpr StaticText kReady =
     "Pipeline appears ready for production. Monitor metrics after deployment.";
 constexpr float kReadyScore = 60.0f;  // below it is not ready
 
@@ -169,8 +169,8 @@ Result<AnalysisResult> SynthesisEngine::analyze(const AnalysisContext& context) 
 
   Finding f = make_finding(kExecutiveSummary);
   f.severity = verdict.severity;
-  f.description = fmt::format(fmt::runtime(kExecutiveSummary.description), whole(p), whole(r), whole(c));
-  f.recommendation = std::string(o < kReadyScore ? kNotReady : kReady);
+  f.description = format_text(kExecutiveSummary.description, whole(p), whole(r), whole(c));
+  f.recommendation = FindingString(o < kReadyScore ? kNotReady : kReady);
   result.findings.push_back(std::move(f));
 
   result.summary = fmt::format(kSummary, whole(o), verdict.text, whole(p), whole(r), whole(c));

@@ -81,18 +81,19 @@ Result<AnalysisResult> WindowingAnalyzer::analyze(const AnalysisContext& context
     return result;
   }
   if (windows.empty()) result.findings.push_back(make_finding(kMissing));
+  result.findings.reserve(windows.size());  // a window without lateness, the usual one, gives one
 
   for (const TransformNode* node : windows) {
     const auto& window = std::get<transform::Windowing>(node->node_type);
     if (!window.allowed_lateness_sec) {
-      if (streaming) result.findings.push_back(make_finding(kNoLateness, {node->id}));
+      if (streaming) result.findings.push_back(make_finding(kNoLateness, node->id));
     } else if (*window.allowed_lateness_sec > kMaxLatenessSec) {
-      Finding f = make_finding(kLongLateness, {node->id});
-      f.title = fmt::format(fmt::runtime(kLongLateness.title), *window.allowed_lateness_sec);
+      Finding f = make_finding(kLongLateness, node->id);
+      f.title = format_text(kLongLateness.title, *window.allowed_lateness_sec);
       result.findings.push_back(std::move(f));
     }
     if (window.window_type == "global" && !window.trigger) {
-      result.findings.push_back(make_finding(kGlobalNoTrigger, {node->id}));
+      result.findings.push_back(make_finding(kGlobalNoTrigger, node->id));
     }
   }
 

@@ -1,5 +1,6 @@
 // PyFinding: one finding, read-only. Every getter builds a new object except
 // `severity`, which hands out the shared PyRiskSeverity member.
+#include <optional>
 #include <string>
 
 #include "core/support/format.h"
@@ -8,6 +9,24 @@
 
 namespace dadeduzevov::py {
 namespace {
+
+Ref text_object(const FindingString& text) {
+  // Core texts are UTF-8; a malformed sequence surfaces as UnicodeDecodeError.
+  return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+// A fresh str of one text field, made straight from the finding's text.
+template <FindingString Finding::*Field>
+PyObject* get_text(PyObject* self, void*) noexcept {
+  return guarded([&] { return text_object(value_of<Finding>(self).*Field).release(); });
+}
+
+PyObject* get_recommendation(PyObject* self, void*) noexcept {
+  return guarded([&] {
+    const std::optional<FindingString>& text = value_of<Finding>(self).recommendation;
+    return text ? text_object(*text).release() : Ref::borrow(Py_None).release();
+  });
+}
 
 PyObject* get_severity(PyObject* self, void*) noexcept {
   return guarded([&] { return severity_member(value_of<Finding>(self).severity).release(); });
@@ -40,12 +59,12 @@ PyObject* finding_repr(PyObject* self) noexcept {
 }
 
 PyGetSetDef kGetters[] = {
-    {"id", &get<Finding, &Finding::id>, nullptr, nullptr, nullptr},
+    {"id", &get_text<&Finding::id>, nullptr, nullptr, nullptr},
     {"severity", &get_severity, nullptr, nullptr, nullptr},
-    {"title", &get<Finding, &Finding::title>, nullptr, nullptr, nullptr},
-    {"description", &get<Finding, &Finding::description>, nullptr, nullptr, nullptr},
+    {"title", &get_text<&Finding::title>, nullptr, nullptr, nullptr},
+    {"description", &get_text<&Finding::description>, nullptr, nullptr, nullptr},
     {"affected_nodes", &get<Finding, &Finding::affected_nodes>, nullptr, nullptr, nullptr},
-    {"recommendation", &get<Finding, &Finding::recommendation>, nullptr, nullptr, nullptr},
+    {"recommendation", &get_recommendation, nullptr, nullptr, nullptr},
     {"estimated_impact", &get_estimated_impact, nullptr, nullptr, nullptr},
     {"confidence", &get<Finding, &Finding::confidence>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -93,18 +93,17 @@ std::vector<AnalyzerPerformance> performance_of(Results& results) {
 }  // namespace
 
 Ref prioritize_findings(const Arguments& args) {
-  auto results = args.results(0);
+  const auto results = args.results(0);
   if (!results) return {};
   std::vector<PrioritizedFinding> records;
   records.reserve(tally(*results).count);
-  for (AnalysisResult& result : *results) {
-    for (Finding& finding : result.findings) {
+  for (const AnalysisResult& result : *results) {
+    for (const Finding& finding : result.findings) {
       // Step by step in 32-bit floats: the rounding of each step shows.
       const float weight = kSeverityWeight[ordinal(finding.severity)];
       const float score = ((weight / 5.0f) * 0.6f + finding.confidence * 0.4f) * 100.0f;
-      records.push_back({std::move(finding.id), score,
-                         finding.recommendation ? std::move(*finding.recommendation)
-                                                : std::move(finding.title)});
+      records.push_back({std::string(finding.id), score,
+                         std::string(finding.recommendation ? *finding.recommendation : finding.title)});
     }
   }
   return sorted_descending(prioritized_finding_type(), records,
@@ -176,17 +175,17 @@ Ref calculate_quality_score(const Arguments& args) {
 }
 
 Ref get_fix_recommendations(const Arguments& args) {
-  auto results = args.results(0);
+  const auto results = args.results(0);
   if (!results) return {};
   std::vector<FindingRecommendation> records;
   records.reserve(tally(*results).count);
-  for (AnalysisResult& result : *results) {
-    for (Finding& finding : result.findings) {
+  for (const AnalysisResult& result : *results) {
+    for (const Finding& finding : result.findings) {
       std::string recommendation =
           finding.recommendation
-              ? std::move(*finding.recommendation)
-              : fmt::format("Address {} issue: {}", result.analyzer_name, finding.title);
-      records.push_back({std::move(finding.id), std::move(recommendation),
+              ? std::string(*finding.recommendation)
+              : fmt::format("Address {} issue: {}", result.analyzer_name, finding.title.view());
+      records.push_back({std::string(finding.id), std::move(recommendation),
                          score(finding.severity), kEffortHours[ordinal(finding.severity)]});
     }
   }

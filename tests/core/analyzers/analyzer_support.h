@@ -70,7 +70,7 @@ inline std::vector<std::pair<std::string, double>> metrics_of(const AnalysisResu
 
 inline std::vector<std::string> finding_ids(const AnalysisResult& r) {
   std::vector<std::string> ids;
-  for (const Finding& f : r.findings) ids.push_back(f.id);
+  for (const Finding& f : r.findings) ids.emplace_back(f.id);
   return ids;
 }
 

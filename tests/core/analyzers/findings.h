@@ -24,7 +24,7 @@ inline AnalysisResult run(const Analyzer& analyzer, PipelineIR ir,
 
 inline std::vector<std::string> finding_ids(const AnalysisResult& r) {
   std::vector<std::string> ids;
-  for (const Finding& f : r.findings) ids.push_back(f.id);
+  for (const Finding& f : r.findings) ids.emplace_back(f.id);
   return ids;
 }
 

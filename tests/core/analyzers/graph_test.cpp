@@ -51,7 +51,7 @@ double metric(const AnalysisResult& r, std::string_view name) {
 
 std::vector<std::string> finding_ids(const AnalysisResult& r) {
   std::vector<std::string> ids;
-  for (const Finding& f : r.findings) ids.push_back(f.id);
+  for (const Finding& f : r.findings) ids.emplace_back(f.id);
   return ids;
 }
 

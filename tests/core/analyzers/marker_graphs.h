@@ -70,7 +70,7 @@ inline std::optional<DataProfile> cardinality_profile(std::optional<std::size_t>
 }
 
 inline std::string describe(const Finding& f) {
-  std::string out = f.id + " " + std::string(to_string(f.severity)) + " " +
+  std::string out = std::string(f.id) + " " + std::string(to_string(f.severity)) + " " +
                     std::string(to_string(f.finding_type)) + " " + format_plain(f.confidence) + " [";
   for (std::size_t i = 0; i < f.affected_nodes.size(); ++i) out += (i ? " " : "") + f.affected_nodes[i];
   out += "] impact ";
@@ -83,7 +83,7 @@ inline std::string describe(const Finding& f) {
       if (field != &i.affected_records_percent) out += "/";
     }
   }
-  return out + " | " + f.title;
+  return out + " | " + std::string(f.title);
 }
 
 struct Outcome {

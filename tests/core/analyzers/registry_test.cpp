@@ -69,7 +69,7 @@ std::map<std::string, std::vector<std::string>> run_beam_set(const RulesConfig& 
   std::map<std::string, std::vector<std::string>> out;
   for (const AnalysisResult& r : run_analyzers(context, create_analyzers(rules))) {
     std::vector<std::string>& ids = out[r.analyzer_name];
-    for (const Finding& f : r.findings) ids.push_back(f.id);
+    for (const Finding& f : r.findings) ids.emplace_back(f.id);
   }
   return out;
 }

@@ -22,7 +22,7 @@ Finding finding(RiskSeverity severity, std::string title, std::optional<std::str
   f.id = "TEST_FINDING";
   f.severity = severity;
   f.title = std::move(title);
-  f.description = "About " + f.title + ".";
+  f.description = "About " + std::string(f.title) + ".";
   f.recommendation = std::move(recommendation);
   f.confidence = confidence;
   return f;
