@@ -82,8 +82,8 @@ std::optional<std::size_t> measured_cardinality(const std::optional<DataProfile>
   return profile ? profile->key_cardinality : std::nullopt;
 }
 
-template <class Text>  // std::string or a graph's KeptText, viewed without a copy
-std::string_view key_text(const std::optional<Text>& key_expr) {
+template <class Optional>  // of a std::string or of a graph's text, viewed without a copy
+std::string_view key_text(const Optional& key_expr) {
   return key_expr ? std::string_view(*key_expr) : std::string_view("unknown");
 }
 
@@ -155,7 +155,7 @@ Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) c
     const NodeKind kind = facts.kind(i);
     if (!kind.is<transform::GroupByKey>() && !kind.is<transform::CoGroupByKey>()) continue;
     const TransformNode& node = context.pipeline.nodes[i];
-    const std::optional<KeptText>* key = nullptr;
+    const OptionalText* key = nullptr;
     if (const auto* gbk = std::get_if<transform::GroupByKey>(&node.node_type)) {
       ++group_by_key;
       key = &gbk->key_expr;

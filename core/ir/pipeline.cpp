@@ -1,6 +1,5 @@
 #include "core/ir/pipeline.h"
 
-#include <charconv>
 #include <unordered_set>
 
 #include "core/support/memory.h"
@@ -66,13 +65,13 @@ void chain_edges(PipelineIR& ir) {
   ir.edges.clear();
   if (ir.nodes.size() < 2) return;
   reserve_large(ir.edges, ir.nodes.size() - 1);
-  char label[32] = "pcol_";  // "pcol_" + index, built without a heap allocation
   for (std::size_t i = 0; i + 1 < ir.nodes.size(); ++i) {
-    const char* end = std::to_chars(label + 5, label + sizeof(label), i).ptr;
     // The ends view the nodes' ids, which the graph already keeps.
-    ir.edges.push_back(Edge{ir.nodes[i].id, ir.nodes[i + 1].id, ir.keep({label, end})});
+    ir.edges.push_back(Edge{ir.nodes[i].id, ir.nodes[i + 1].id});
   }
 }
+
+std::string pcollection_label(std::size_t edge_index) { return "pcol_" + std::to_string(edge_index); }
 
 std::vector<const TransformNode*> custom_nodes(const PipelineIR& ir, std::string_view type_string) {
   return select_nodes(ir, [&](const TransformNode& n) { return is_custom(n.node_type, type_string); });

@@ -41,6 +41,31 @@ struct PipelineMetadata {
   std::map<std::string, std::string> attributes;
 };
 
+// A 0-based source line number, or none, in one word: the largest size_t
+// stands for none, since no text in memory has that many lines. Reads like
+// std::optional<std::size_t>, and converts to one.
+class OptionalLine {
+ public:
+  constexpr OptionalLine() noexcept = default;
+  constexpr OptionalLine(std::nullopt_t) noexcept {}
+  constexpr OptionalLine(std::size_t line) noexcept : line_(line) {}
+  constexpr OptionalLine(std::optional<std::size_t> line) noexcept : line_(line.value_or(kNone)) {}
+
+  constexpr bool has_value() const noexcept { return line_ != kNone; }
+  constexpr explicit operator bool() const noexcept { return has_value(); }
+  constexpr std::size_t operator*() const noexcept { return line_; }
+  constexpr std::size_t value_or(std::size_t none) const noexcept { return has_value() ? line_ : none; }
+  constexpr operator std::optional<std::size_t>() const noexcept {
+    return has_value() ? std::optional<std::size_t>(line_) : std::nullopt;
+  }
+
+  friend constexpr bool operator==(const OptionalLine&, const OptionalLine&) noexcept = default;
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t line_ = kNone;
+};
+
 struct TransformNode {
   KeptText id;
   KeptText name;
@@ -48,15 +73,27 @@ struct TransformNode {
   TextList inputs;
   TextList outputs;
   TextList annotations;
-  std::optional<std::size_t> line_number;  // 0-based source line; absent for whole-text facts
+  OptionalLine line_number;  // absent for whole-text facts
   Properties properties;
 };
 
+// The collection on an edge is labelled "pcol_" + the edge's index: edges are
+// always the chain of the nodes, so the label follows from where the edge
+// stands and is not stored (see pcollection_label).
 struct Edge {
   KeptText from;
   KeptText to;
-  KeptText pcollection;  // "pcol_" + edge index
 };
+
+// A large graph is written to fresh pages and walked by every analyzer, so
+// each byte of a node or an edge costs page zeroing and cache misses on every
+// pass: keep them this small.
+static_assert(sizeof(TransformType) <= 88);
+static_assert(sizeof(TransformNode) <= 160);
+static_assert(sizeof(Edge) <= 32);
+
+// "pcol_" + `edge_index`: the label of the collection on that edge of a graph.
+std::string pcollection_label(std::size_t edge_index);
 
 struct PipelineIR {
   std::string id;    // random version-4 UUID text

@@ -57,12 +57,12 @@ void PropertiesBuilder::set_optional_text(KeptText key, std::optional<std::strin
 }
 
 Properties PropertiesBuilder::keep_in(TextArena& arena) const {
-  const std::span<PropertyEntry> kept = arena.make_array<PropertyEntry>(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    kept[i] = entries_[i];
-    if (auto* text = std::get_if<KeptText>(&kept[i].second)) *text = arena.store(*text);
-  }
-  return Properties(kept);
+  return Properties(arena.make_counted<PropertyEntry>(entries_.size(), [&](std::span<PropertyEntry> kept) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      kept[i] = entries_[i];
+      if (auto* text = std::get_if<KeptText>(&kept[i].second)) *text = arena.store(*text);
+    }
+  }));
 }
 
 const PropertyValue* Properties::find(std::string_view key) const noexcept {

@@ -6,8 +6,8 @@
 // for an interval), and readers must take it as not set.
 //
 // A node's Properties is a read-only view of members a graph keeps, like its
-// texts: two words in the node, nothing on the heap, and nodes with the same
-// members may share them. A PropertiesBuilder gathers the members, then keeps
+// texts: one word in the node (the count lies in front of the members),
+// nothing on the heap, and nodes with the same members may share them. A PropertiesBuilder gathers the members, then keeps
 // them once:
 //
 //   PropertiesBuilder p;
@@ -55,18 +55,16 @@ class Properties {
   std::optional<std::uint64_t> get_count(std::string_view key) const noexcept;
   std::optional<std::int64_t> get_signed(std::string_view key) const noexcept;
 
-  bool empty() const noexcept { return size_ == 0; }
-  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return entries_.empty(); }
+  std::size_t size() const noexcept { return entries_.size(); }
   // The members, sorted by key.
-  std::span<const PropertyEntry> entries() const noexcept { return {data_, size_}; }
+  std::span<const PropertyEntry> entries() const noexcept { return entries_; }
 
  private:
   friend class PropertiesBuilder;
-  explicit Properties(std::span<const PropertyEntry> sorted) noexcept
-      : data_(sorted.data()), size_(sorted.size()) {}
+  explicit Properties(CountedSpan<PropertyEntry> sorted) noexcept : entries_(sorted) {}
 
-  const PropertyEntry* data_ = nullptr;
-  std::size_t size_ = 0;
+  CountedSpan<PropertyEntry> entries_;
 };
 
 // The members of one node while they are gathered. Keys must outlive the

@@ -50,9 +50,9 @@ std::string_view TextArena::store(std::string_view text) {
 }
 
 TextList TextArena::store_list(std::span<const std::string_view> texts) {
-  const std::span<std::string_view> out = make_array<std::string_view>(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) out[i] = store(texts[i]);
-  return out;
+  return make_counted<std::string_view>(texts.size(), [&](std::span<std::string_view> out) {
+    for (std::size_t i = 0; i < texts.size(); ++i) out[i] = store(texts[i]);
+  });
 }
 
 }  // namespace dadeduzevov

@@ -9,7 +9,7 @@
 //   TextList outputs = arena.store_list({id});
 //
 // It also holds the small records that refer to those texts (a node's
-// properties): objects that need no destructor, made with `make_array`.
+// properties): objects that need no destructor, made with `make_counted`.
 //
 // Append-only; not thread-safe while it is being filled.
 #pragma once
@@ -23,6 +23,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "core/ir/counted_span.h"
 
 namespace dadeduzevov {
 
@@ -41,13 +43,13 @@ class KeptText : public std::string_view {
 };
 
 // A list of texts held by an arena (a node's inputs, outputs, annotations).
-using TextList = std::span<const std::string_view>;
+using TextList = CountedSpan<std::string_view>;
 
 // The list of the one text `Label`, in static storage: for a label that every
 // node of a kind shares, so that no graph keeps a copy per node.
 template <const std::string_view& Label>
 TextList static_list() {
-  static constexpr std::string_view kList[] = {Label};
+  static constexpr CountedArray<std::string_view, 1> kList{1, {Label}};
   return kList;
 }
 
@@ -67,15 +69,20 @@ class TextArena {
     return store_list(std::span<const std::string_view>(texts.begin(), texts.size()));
   }
 
-  // `count` value-initialised objects of T, living as long as the arena, which
-  // never runs destructors; the empty array takes no room.
-  template <class T>
-  std::span<T> make_array(std::size_t count) {
+  // `count` value-initialised objects of T, then set by `fill(std::span<T>)`,
+  // living as long as the arena, which never runs destructors; the empty
+  // array takes no room.
+  template <class T, class Fill>
+  CountedSpan<T> make_counted(std::size_t count, Fill fill) {
     static_assert(std::is_trivially_destructible_v<T>);
+    static_assert(alignof(T) <= alignof(std::size_t));
     if (count == 0) return {};
-    T* out = reinterpret_cast<T*>(allocate(count * sizeof(T), alignof(T)));
-    for (std::size_t i = 0; i < count; ++i) new (out + i) T();
-    return {out, count};
+    char* block = allocate(sizeof(std::size_t) + count * sizeof(T), alignof(std::size_t));
+    const std::size_t* head = new (block) std::size_t(count);
+    T* items = reinterpret_cast<T*>(block + sizeof(std::size_t));
+    for (std::size_t i = 0; i < count; ++i) new (items + i) T();
+    fill(std::span<T>(items, count));
+    return CountedSpan<T>::adopt(head);
   }
 
   // Bytes held by the blocks (for measurements).

@@ -28,7 +28,7 @@ class FieldWriter {
     out_.append(value ? "true" : "false");
     return *this;
   }
-  FieldWriter& optional_text(std::string_view name, const std::optional<std::string>& value) {
+  FieldWriter& optional_text(std::string_view name, const OptionalText& value) {
     key(name);
     if (!value) {
       out_.append("None");

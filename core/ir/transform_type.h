@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/ir/optional_text.h"
 #include "core/ir/text_arena.h"
 
 namespace dadeduzevov {
@@ -27,19 +28,19 @@ struct ParDo {
   bool has_side_outputs = false;
 };
 struct GroupByKey {
-  std::optional<KeptText> key_expr;
+  OptionalText key_expr;
 };
 struct CoGroupByKey {
-  std::optional<KeptText> key_expr;
+  OptionalText key_expr;
 };
 struct Flatten {};
 struct Partition {};
 struct Windowing {
   KeptText window_type;
   std::optional<std::uint64_t> duration_sec;
-  std::optional<KeptText> trigger;
+  OptionalText trigger;
   std::optional<std::uint64_t> allowed_lateness_sec;
-  std::optional<KeptText> accumulation_mode;
+  OptionalText accumulation_mode;
 };
 struct CombinePerKey {
   KeptText combine_fn;

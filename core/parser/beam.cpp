@@ -193,8 +193,8 @@ class NodeAppender {
 
   // A text of the line (which the graph does not keep) kept by the graph.
   KeptText keep(std::string_view text) { return ir_.keep(text); }
-  std::optional<KeptText> keep(std::optional<std::string_view> text) {
-    return text ? std::optional<KeptText>(keep(*text)) : std::nullopt;
+  OptionalText keep(std::optional<std::string_view> text) {
+    return text ? OptionalText(keep(*text)) : std::nullopt;
   }
 
   // `prefix` followed by `rest`, kept as one text.

@@ -283,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PipelineIR ir = PipelineIR::create("test");
                     ir.nodes = {node("s", source()), node("b", flatten()), node("a", flatten()),
                                 node("c", flatten())};
-                    ir.edges = {{"s", "b", "pcol_0"}, {"s", "a", "pcol_1"}, {"a", "b", "pcol_2"},
-                                {"b", "c", "pcol_3"}};
+                    ir.edges = {{"s", "b"}, {"s", "a"}, {"a", "b"}, {"b", "c"}};
                     return ir;
                   },
                   3, 2, 2, {}},
@@ -292,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     PipelineIR ir = PipelineIR::create("test");
                     ir.nodes = {node("a", pardo()), node("b", pardo())};
-                    ir.edges = {{"a", "ghost", "pcol_0"}, {"ghost", "b", "pcol_1"}, {"ghost", "b", "pcol_2"}};
+                    ir.edges = {{"a", "ghost"}, {"ghost", "b"}, {"ghost", "b"}};
                     return ir;
                   },
                   2, 2, 1, {}}),
@@ -318,7 +317,7 @@ PipelineIR random_graph(std::mt19937& rng, std::size_t max_nodes) {
     const std::size_t edges = pick(2 * n + 2);
     for (std::size_t i = 0; i < edges; ++i) {
       const auto id = [&] { return pick(n) == n ? KeptText("ghost") : ir.nodes[pick(n - 1)].id; };
-      ir.edges.push_back({id(), id(), ir.keep(fmt::format("pcol_{}", i))});
+      ir.edges.push_back({id(), id()});
     }
   }
   return ir;

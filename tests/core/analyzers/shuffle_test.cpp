@@ -35,7 +35,7 @@ PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<st
   PipelineIR ir = PipelineIR::create("test");
   ir.nodes = std::move(nodes);
   for (const auto& [from, to] : edges) {
-    ir.edges.push_back({ir.keep(from), ir.keep(to), ir.keep(fmt::format("pcol_{}", ir.edges.size()))});
+    ir.edges.push_back({ir.keep(from), ir.keep(to)});
   }
   return ir;
 }
@@ -239,7 +239,7 @@ TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
       ir.edges.clear();
       for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {
         const auto id = [&] { return pick(n) == n ? KeptText("ghost") : ir.nodes[pick(n - 1)].id; };
-        ir.edges.push_back({id(), id(), ir.keep(fmt::format("pcol_{}", i))});
+        ir.edges.push_back({id(), id()});
       }
     }
     ASSERT_EQ(consecutive_ids(ir), reference_consecutive(ir)) << "round " << round;

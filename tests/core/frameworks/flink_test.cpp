@@ -219,7 +219,7 @@ TEST(FlinkParser, NodeOrderIdsAndEdges) {
   EXPECT_EQ(ir.edges[0].to, "node_flink_state_backend_0");
   EXPECT_EQ(ir.edges[4].from, "node_flink_watermark_0");
   EXPECT_EQ(ir.edges[4].to, "node_flink_window_0");
-  EXPECT_EQ(ir.edges[4].pcollection, "pcol_4");
+  EXPECT_EQ(pcollection_label(4), "pcol_4");
   for (const TransformNode& node : ir.nodes) {
     EXPECT_TRUE(node.inputs.empty());
     EXPECT_TRUE(node.annotations.empty());

@@ -181,7 +181,7 @@ TEST(SparkParser, NodeOrderAndEdges) {
   ASSERT_EQ(ir.edges.size(), 6u);
   EXPECT_EQ(ir.edges[2].from, "node_spark_wide_transform_5");
   EXPECT_EQ(ir.edges[2].to, "node_spark_join_3");
-  EXPECT_EQ(ir.edges[5].pcollection, "pcol_5");
+  EXPECT_EQ(pcollection_label(5), "pcol_5");
   for (const TransformNode& node : ir.nodes) {
     EXPECT_TRUE(node.inputs.empty());
     EXPECT_TRUE(node.outputs.empty());

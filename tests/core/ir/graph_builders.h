@@ -21,8 +21,8 @@ inline KeptText kept(std::string_view text) {
   const std::lock_guard<std::mutex> hold(lock);
   return arena.store(text);
 }
-inline std::optional<KeptText> kept_optional(const std::optional<std::string>& text) {
-  return text ? std::optional<KeptText>(kept(*text)) : std::nullopt;
+inline OptionalText kept_optional(const std::optional<std::string>& text) {
+  return text ? OptionalText(kept(*text)) : std::nullopt;
 }
 inline TextList kept_list(const std::vector<std::string>& texts) {
   static std::mutex lock;

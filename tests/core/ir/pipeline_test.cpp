@@ -43,10 +43,11 @@ TEST(ChainEdges, LinksCreationOrder) {
   ASSERT_EQ(ir.edges.size(), 2u);
   EXPECT_EQ(ir.edges[0].from, "node_a");
   EXPECT_EQ(ir.edges[0].to, "node_b");
-  EXPECT_EQ(ir.edges[0].pcollection, "pcol_0");
+  EXPECT_EQ(pcollection_label(0), "pcol_0");
   EXPECT_EQ(ir.edges[1].from, "node_b");
   EXPECT_EQ(ir.edges[1].to, "node_c");
-  EXPECT_EQ(ir.edges[1].pcollection, "pcol_1");
+  EXPECT_EQ(pcollection_label(1), "pcol_1");
+  EXPECT_EQ(pcollection_label(999999), "pcol_999999");
 }
 
 TEST(Queries, DownstreamOfRepeatedIdentifierReturnsEveryBearerOnce) {

@@ -77,7 +77,7 @@ TEST(BeamParser, RepeatedIdentifiersAndTheirEdges) {
   EXPECT_EQ(ir.edges[0].from, "node_groupbykey");
   EXPECT_EQ(ir.edges[0].to, "node_groupbykey");
   EXPECT_EQ(ir.edges[1].to, "node_sink");
-  EXPECT_EQ(ir.edges[1].pcollection, "pcol_1");
+  EXPECT_EQ(pcollection_label(1), "pcol_1");
   EXPECT_EQ(ir.get_downstream_nodes("node_groupbykey").size(), 3u);
 }
 
