@@ -27,8 +27,7 @@ PyTypeObject* record_class(const char* name, PyGetSetDef* getters) noexcept {
   };
   static PyType_Spec type_spec = record_spec<R>(name, slots);
   static PyTypeObject* type = nullptr;
-  if (type == nullptr) type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&type_spec));
-  return type;
+  return cached_type(type, type_spec);
 }
 
 template <class R, auto Field>
