@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/cpu_split.h"
 #include "bench/generate.h"
 #include "core/analyzer/json.h"
 #include "core/analyzers/registry.h"
@@ -20,6 +21,7 @@ void BM_BeamAnalysis(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   const std::string code = bench::generate_beam(lines);
   const RulesConfig rules;
+  const bench::CpuSplit split;
   for (auto _ : state) {
     auto results = analyze_pipeline_with_rules(code, std::nullopt, rules);
     if (!results.ok()) {
@@ -29,6 +31,7 @@ void BM_BeamAnalysis(benchmark::State& state) {
     auto json = write_results_compact(results.value());
     benchmark::DoNotOptimize(json);
   }
+  split.report(state, lines);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * code.size()));
 }

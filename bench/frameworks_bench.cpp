@@ -4,6 +4,7 @@
 // input.
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_split.h"
 #include "bench/generate.h"
 #include "core/analyzer/json.h"
 #include "core/frameworks/flink.h"
@@ -42,6 +43,7 @@ template <Result<std::vector<AnalysisResult>> (*Analyze)(std::string_view), std:
 void BM_Analysis(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   const std::string code = Generate(lines);
+  const bench::CpuSplit split;
   for (auto _ : state) {
     auto results = Analyze(code);
     if (!results.ok()) {
@@ -51,6 +53,7 @@ void BM_Analysis(benchmark::State& state) {
     auto json = write_results_compact(results.value());
     benchmark::DoNotOptimize(json);
   }
+  split.report(state, lines);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * code.size()));
 }
