@@ -42,13 +42,16 @@ AnalysisContext parsed_context(std::size_t lines) {
 }
 
 // The registered Beam set (built per run, as every call builds it) over a
-// graph parsed once. The label counts the analyzers that returned a result.
+// graph parsed once. What the analyzers work out about the graph is dropped
+// before each run, as a call starts without it. The label counts the
+// analyzers that returned a result.
 void BM_BeamAnalyzerSet(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   const AnalysisContext context = parsed_context(lines);
   const RulesConfig rules;
   std::size_t results = 0;
   for (auto _ : state) {
+    context.cache.reset();
     auto out = run_analyzers(context, create_analyzers(rules));
     results = out.size();
     benchmark::DoNotOptimize(out);
@@ -74,6 +77,20 @@ void BM_BeamResultsJson(benchmark::State& state) {
 }
 BENCHMARK(BM_BeamResultsJson)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// Runs `analyzer` alone on `context` in the timed loop, with what it works out
+// about the graph dropped before each run, as a call starts without it.
+// Whether the last run failed.
+bool time_alone(benchmark::State& state, const Analyzer& analyzer, const AnalysisContext& context) {
+  bool failed = false;
+  for (auto _ : state) {
+    context.cache.reset();
+    auto result = analyzer.analyze(context);
+    failed = !result.ok();
+    benchmark::DoNotOptimize(result);
+  }
+  return failed;
+}
+
 // Each analyzer of the registered set alone, by its registry position.
 void BM_EachBeamAnalyzer(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
@@ -81,12 +98,7 @@ void BM_EachBeamAnalyzer(benchmark::State& state) {
   const AnalysisContext context = parsed_context(lines);
   const AnalyzerSet set = create_analyzers(RulesConfig{});
   const Analyzer& analyzer = *set.at(position);
-  bool failed = false;
-  for (auto _ : state) {
-    auto result = analyzer.analyze(context);
-    failed = !result.ok();
-    benchmark::DoNotOptimize(result);
-  }
+  const bool failed = time_alone(state, analyzer, context);
   state.SetLabel(std::string(analyzer.name()) + (failed ? " (error)" : ""));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
 }
@@ -128,13 +140,7 @@ BENCHMARK(BM_RepeatedGroupByKey)->Arg(223)->Arg(2'000)->Arg(600'000)->Unit(bench
 void BM_ShuffleAnalyzerRepeatedGroupByKey(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   const AnalysisContext context{BeamPipelineParser().parse(repeated_group_by_key(lines)).value(), std::nullopt};
-  const ShuffleAnalyzer analyzer;
-  bool failed = false;
-  for (auto _ : state) {
-    auto result = analyzer.analyze(context);
-    failed = !result.ok();
-    benchmark::DoNotOptimize(result);
-  }
+  const bool failed = time_alone(state, ShuffleAnalyzer(), context);
   state.SetLabel(failed ? "error" : "listed");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
 }
