@@ -72,16 +72,16 @@ PyType_Spec record_spec(const char* name, PyType_Slot* slots,
   return PyType_Spec{name, static_cast<int>(sizeof(Record<R>)), 0, flags, slots};
 }
 
-// The class described by `spec`, created on the first call and kept in `cache`
-// for the life of the process; the interpreter lock serialises the first call.
-// nullptr with the Python error set if the class cannot be created (a later
-// call retries).
-inline PyTypeObject* cached_type(PyTypeObject*& cache, PyType_Spec& spec) noexcept {
-  if (cache == nullptr) cache = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+// The class that `description` describes, created on the first call and kept
+// in `cache` for the life of the process; the interpreter lock serialises the
+// first call. nullptr with the Python error set if the class cannot be
+// created (a later call retries).
+inline PyTypeObject* cached_type(PyTypeObject*& cache, PyType_Spec& description) noexcept {
+  if (cache == nullptr) cache = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&description));
   return cache;
 }
 
-// The same for a class described by a spec with static storage.
+// The same for a class whose description has static storage.
 template <PyType_Spec& TypeSpec>
 PyTypeObject* lazy_type() noexcept {
   static PyTypeObject* type = nullptr;
