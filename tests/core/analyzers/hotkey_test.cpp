@@ -13,11 +13,7 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::expect_finding;
-using testing::finding_ids;
-using testing::make_node;
-using testing::metric;
-using testing::profile_with_cardinality;
+using namespace testing;  // the analyzer test helpers
 
 const char* const kSharding =
     "Apply key sharding strategy: append a UUID or hash to distribute load. Example: sharded_key = "

@@ -16,10 +16,7 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::expect_finding;
-using testing::finding_ids;
-using testing::make_node;
-using testing::metric;
+using namespace testing;  // the analyzer test helpers
 
 TransformNode gbk(std::string id) { return make_node(std::move(id), transform::GroupByKey{}); }
 TransformNode cogbk(std::string id) { return make_node(std::move(id), transform::CoGroupByKey{}); }

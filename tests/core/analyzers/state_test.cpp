@@ -12,11 +12,7 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::expect_finding;
-using testing::finding_ids;
-using testing::make_node;
-using testing::metric;
-using testing::profile_with_state_size;
+using namespace testing;  // the analyzer test helpers
 
 TransformNode pardo(std::string id, std::string fn, bool stateful = true) {
   return make_node(std::move(id), transform::ParDo{testing::kept(fn), stateful, false, false});

@@ -12,10 +12,7 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::expect_finding;
-using testing::finding_ids;
-using testing::make_node;
-using testing::metric;
+using namespace testing;  // the analyzer test helpers
 
 TransformNode source(std::string type, std::string id = "node_read") {
   return make_node(std::move(id), transform::Source{testing::kept(type)});
