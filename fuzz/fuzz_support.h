@@ -33,10 +33,7 @@
 #include "core/analyzer/profile_reader.h"
 #include "core/analyzer/result.h"
 #include "core/analyzers/registry.h"
-#include "core/frameworks/flink.h"
-#include "core/frameworks/spark.h"
 #include "core/lib.h"
-#include "core/parser/beam.h"
 #include "core/rules/rules.h"
 
 namespace dadeduzevov::fuzz {
@@ -102,41 +99,7 @@ inline RulesConfig load_rules(std::optional<std::string_view> text) {
 struct Analysis {
   std::vector<AnalysisResult> results;
   AnalyzerSet expected;  // the set the road runs, for its names and count
-  // Each analyzer of `expected` that gave no result, with the error it gives
-  // when run alone on the same graph (empty when it gives none).
-  std::vector<std::pair<std::string, std::string>> skipped;
 };
-
-inline Result<PipelineIR> parse(Framework framework, std::string_view code) {
-  switch (framework) {
-    case Framework::Beam:
-      return BeamPipelineParser().parse(code);
-    case Framework::Flink:
-      return FlinkFrameworkParser().parse(code);
-    case Framework::Spark:
-      return SparkFrameworkParser().parse(code);
-  }
-  std::abort();
-}
-
-inline std::vector<std::pair<std::string, std::string>> skipped_analyzers(
-    Framework framework, std::string_view code, const std::optional<DataProfile>& profile,
-    const AnalyzerSet& expected, const std::vector<AnalysisResult>& results) {
-  std::vector<std::pair<std::string, std::string>> skipped;
-  Result<PipelineIR> graph = parse(framework, code);
-  FUZZ_CHECK(graph.ok(), "the text parsed once and not again");
-  const AnalysisContext context{std::move(graph).value(), profile};
-  std::size_t next = 0;
-  for (const auto& analyzer : expected) {
-    if (next < results.size() && results[next].analyzer_name == analyzer->name()) {
-      ++next;
-      continue;
-    }
-    Result<AnalysisResult> alone = analyzer->analyze(context);
-    skipped.emplace_back(analyzer->name(), alone.ok() ? std::string() : alone.message());
-  }
-  return skipped;
-}
 
 inline std::optional<Analysis> analyze(Framework framework, const Carved& input) {
   const std::optional<DataProfile> profile = load_profile(input.profile);
@@ -161,11 +124,7 @@ inline std::optional<Analysis> analyze(Framework framework, const Carved& input)
     FUZZ_CHECK(!results.message().empty(), "a parse error without a message");
     return std::nullopt;
   }
-  Analysis analysis{std::move(results).value(), std::move(expected), {}};
-  if (analysis.results.size() != analysis.expected.size()) {
-    analysis.skipped = skipped_analyzers(framework, input.code, profile, analysis.expected, analysis.results);
-  }
-  return analysis;
+  return Analysis{std::move(results).value(), std::move(expected)};
 }
 
 // Whether `text` is well-formed UTF-8 (no overlongs, surrogates or values
@@ -221,36 +180,16 @@ inline std::size_t finding_count(std::span<const AnalysisResult> results) {
 
 inline bool unit_interval(float value) { return value >= 0.0f && value <= 1.0f; }
 
-// The errors an analyzer may give: the bounds that keep one call from growing
-// without limit on a hostile graph. Any other error is a fault.
-inline bool bound_error(std::string_view message) {
-  constexpr std::string_view kBounds[] = {
-      "consecutive shuffle operations would list ",
-      "pipeline graph too entangled to measure its depth ",
-  };
-  for (const std::string_view bound : kBounds) {
-    if (message.substr(0, bound.size()) == bound) return true;
-  }
-  return false;
-}
-
 // Properties of the results themselves: one result per analyzer of the set,
-// in registry order, except for an analyzer that hit one of the bounds above;
-// each confidence within 0 to 1.
+// in registry order (no analyzer ever fails, whatever the text: its bounds
+// limit its work, never its result); each confidence within 0 to 1.
 inline void check_results(const Analysis& analysis) {
   const std::vector<AnalysisResult>& results = analysis.results;
-  FUZZ_CHECK(results.size() + analysis.skipped.size() == analysis.expected.size(),
-             "one result per analyzer of the set");
-  for (const auto& [name, message] : analysis.skipped) FUZZ_CHECK(bound_error(message), name + ": " + message);
-  std::size_t skipped = 0;
+  FUZZ_CHECK(results.size() == analysis.expected.size(), "one result per analyzer of the set");
   for (std::size_t i = 0; i < results.size(); ++i) {
     const AnalysisResult& r = results[i];
-    while (skipped < analysis.skipped.size() &&
-           analysis.skipped[skipped].first == analysis.expected[i + skipped]->name()) {
-      ++skipped;
-    }
-    FUZZ_CHECK(r.analyzer_name == analysis.expected[i + skipped]->name(), r.analyzer_name);
-    FUZZ_CHECK(r.version == analysis.expected[i + skipped]->version(), r.analyzer_name);
+    FUZZ_CHECK(r.analyzer_name == analysis.expected[i]->name(), r.analyzer_name);
+    FUZZ_CHECK(r.version == analysis.expected[i]->version(), r.analyzer_name);
     FUZZ_CHECK(unit_interval(r.confidence), r.analyzer_name);
     for (const Finding& f : r.findings) FUZZ_CHECK(unit_interval(f.confidence), f.id);
   }

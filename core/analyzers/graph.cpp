@@ -50,6 +50,9 @@ constexpr FindingText kFusion{
     .confidence = 0.7f};
 
 constexpr std::string_view kSummary = "Pipeline has {} nodes, {} edges, complexity score {}, depth {}";
+// Appended to the summary when the depth walks stopped at their budget, so
+// that the depth is a lower bound.
+constexpr std::string_view kDepthCut = " (depth walk stopped at its budget; the true depth may be larger)";
 
 Finding make_titled_finding(const FindingText& text, FindingString title) {
   Finding f = make_finding(text);
@@ -88,15 +91,8 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
   const bool cyclic = has_cycle(index);
   const std::size_t n = ir.nodes.size();
   const std::size_t e = ir.edges.size();
-  const std::optional<std::size_t> measured = calculate_depth(index);
-  if (!measured) {
-    // Reported as a failure of this analyzer (the run goes on without it)
-    // instead of holding the caller for minutes.
-    return Error{fmt::format(
-        "pipeline graph too entangled to measure its depth within {} walk steps",
-        kDepthWalkBudget)};
-  }
-  const std::size_t depth = *measured;
+  const Depth measured = calculate_depth(index);
+  const std::size_t depth = measured.value;
   const std::size_t fan_in = calculate_max_fan_in(index);
   const std::size_t fan_out = calculate_max_fan_out(index);
   const double score = complexity_score(n, e, depth, fan_in, fan_out);
@@ -121,6 +117,7 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
   }
 
   result.summary = fmt::format(kSummary, n, e, format_fixed(score, 1), depth);
+  if (!measured.complete) result.summary += kDepthCut;
   result.confidence = 0.9f;
   return result;
 }

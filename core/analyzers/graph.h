@@ -18,8 +18,8 @@ class GraphAnalyzer final : public Analyzer {
  public:
   std::string_view name() const override { return "GraphAnalyzer"; }
   std::uint32_t priority() const override { return 1; }
-  // An error only when the depth walks exceed their step budget (a graph
-  // built to make them quadratic); never for any other input.
+  // Never an error. Past the depth walks' step budget (a graph built to make
+  // them quadratic) the depth is a lower bound and the summary says so.
   Result<AnalysisResult> analyze(const AnalysisContext& context) const override;
 
   // Names (not ids) of the ParDo nodes, in node order, whose id has exactly one

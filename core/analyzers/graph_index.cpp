@@ -304,8 +304,14 @@ struct DepthScratch {
 // vertices x entered in T from outside the run). The runs ending at h form
 // a tree (parent = successor); "off the run" is off the path from s to h in
 // it, which the usual top-down maxima give for every s at once.
-std::optional<std::size_t> calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
-  if (!index.any_source()) return index.node_count();
+//
+// Stopped at the budget inside the walk T from h, the terms T has reached
+// already stand: a vertex's depth is fixed when it is entered and its term
+// only grows. Outside h's run tree they count for every Source whose run ends
+// at h, after its run; all of them for h itself. A Source whose run ends at a
+// vertex not yet walked is worth at least its run and that vertex.
+Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
+  if (!index.any_source()) return {index.node_count(), true};
   const std::size_t vertices = index.vertex_count();
   const std::vector<RunEnd> runs = resolve_runs(index);
 
@@ -337,6 +343,17 @@ std::optional<std::size_t> calculate_depth(const GraphIndex& index, std::size_t 
     }
   }
 
+  // The lower bound when the budget runs out in the walk from h, which has
+  // reached the terms given.
+  const auto stopped = [&](Vertex h, std::size_t all_terms, std::size_t off_runs) {
+    for (Vertex s = 0; s < vertices; ++s) {
+      if (!index.has_source(s) || runs[s].end == kNone) continue;
+      const std::size_t reached = runs[s].end == h ? (s == h ? all_terms : off_runs) : 1;
+      best = std::max(best, runs[s].steps + reached);
+    }
+    return Depth{best, false};
+  };
+
   DepthScratch x(vertices);
   std::uint32_t walk_id = 0;
   for (Vertex h = 0; h < vertices; ++h) {
@@ -345,32 +362,37 @@ std::optional<std::size_t> calculate_depth(const GraphIndex& index, std::size_t 
     const auto in_walk = [&](Vertex v) { return x.walk[v] == walk_id; };
     const auto on_run_to_h = [&](Vertex v) { return v != h && runs[v].end == h; };
 
-    // T: the fresh walk from h.
-    std::size_t all_terms = 0;   // max term over T
-    std::size_t off_runs = 0;    // max term over T outside h's run tree
+    // T: the fresh walk from h. The maxima are kept as terms are set, so
+    // that they hold what the walk has reached wherever it stops.
+    std::size_t all_terms = 1;   // max term over T
+    std::size_t off_runs = 1;    // max term over T outside h's run tree
+    const auto reach = [&](Vertex v) {
+      all_terms = std::max(all_terms, x.term[v]);
+      if (!on_run_to_h(v)) off_runs = std::max(off_runs, x.term[v]);
+    };
     x.walk[h] = walk_id;
     x.depth[h] = 0;
     x.parent[h] = kNone;
     x.term[h] = 1;
     x.stack.emplace_back(h, 0);
     while (!x.stack.empty()) {
-      if (walk_budget-- == 0) return std::nullopt;
+      if (walk_budget-- == 0) return stopped(h, all_terms, off_runs);
       auto& [v, next] = x.stack.back();
       const auto successors = index.successors(v);
       if (next == successors.size()) {
-        all_terms = std::max(all_terms, x.term[v]);
-        if (!on_run_to_h(v)) off_runs = std::max(off_runs, x.term[v]);
         x.stack.pop_back();
         continue;
       }
       const Vertex w = successors[next++];
       if (in_walk(w)) {
         x.term[v] = x.depth[v] + 2;
+        reach(v);
       } else {
         x.walk[w] = walk_id;
         x.depth[w] = x.depth[v] + 1;
         x.parent[w] = v;
         x.term[w] = x.depth[w] + 1;
+        reach(w);
         x.stack.emplace_back(w, 0);
       }
     }
@@ -422,7 +444,7 @@ std::optional<std::size_t> calculate_depth(const GraphIndex& index, std::size_t 
       best = std::max(best, runs[v].steps + rest);
     }
   }
-  return best;
+  return {best, true};
 }
 
 std::size_t calculate_max_fan_in(const GraphIndex& index) {

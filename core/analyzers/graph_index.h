@@ -6,7 +6,7 @@
 //
 //   const GraphIndex index(ir);
 //   bool cyclic = has_cycle(index);
-//   std::optional<std::size_t> depth = calculate_depth(index);
+//   Depth depth = calculate_depth(index);
 //
 // The walks are iterative and linear in the size of the graph (see
 // calculate_depth for the one bound that is not), so a graph of millions of
@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -87,11 +86,19 @@ bool has_cycle(const GraphIndex& index);
 // That extra walk per end vertex makes the cost quadratic on a graph where
 // many Sources with distinct ids and several successors each share one large
 // reachable part (a few hundred kilobytes of hostile text would hold a call
-// for minutes). So the walks share a budget of steps; past it the depth is
-// not known and the result is empty, rather than the call hanging.
+// for minutes). So the walks share a budget of steps. Past it they stop, and
+// the depth is the largest that the finished part establishes: the exact
+// depth of every Source already answered, and for the others what their runs
+// and the unfinished walk have already reached. A lower bound, and marked as
+// one.
 inline constexpr std::size_t kDepthWalkBudget = std::size_t{1} << 26;
-std::optional<std::size_t> calculate_depth(const GraphIndex& index,
-                                           std::size_t walk_budget = kDepthWalkBudget);
+struct Depth {
+  std::size_t value = 0;
+  bool complete = true;  // false: the walks stopped at their budget and `value` is a lower bound
+
+  friend bool operator==(const Depth&, const Depth&) = default;
+};
+Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget = kDepthWalkBudget);
 
 // The largest number of edges into (out of) one node's id; 0 without edges.
 std::size_t calculate_max_fan_in(const GraphIndex& index);

@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -71,94 +72,199 @@ const FindingText* stage_text(const TransformType& type) {
   return nullptr;
 }
 
+// Past the limit the description says how much of the list the affected
+// nodes leave out: the fixed description, the entries listed, the rest.
+constexpr std::string_view kConsecutiveCut = "{} The affected nodes list the first {} entries; {} more are left out.";
+
 bool is_shuffle(const TransformNode& node) { return is_shuffle_operation(node.node_type); }
 
 using Vertex = GraphIndex::Vertex;
+constexpr Vertex kNone = GraphIndex::kNone;
 
-// The shuffle nodes bearing each vertex, in node order, grouped by vertex.
-struct ShufflesByVertex {
-  std::vector<std::size_t> begin;  // vertex_count() + 1 offsets into `nodes`
-  std::vector<std::size_t> nodes;  // node positions
+// Items (numbered positions in a list of nodes) grouped by the vertex of
+// their node, each group in ascending item order.
+struct ItemsByVertex {
+  std::vector<std::size_t> begin;  // vertex_count() + 1 offsets into `items`
+  std::vector<std::size_t> items;
 
-  ShufflesByVertex(const GraphFacts& facts, const GraphIndex& index) : begin(index.vertex_count() + 1, 0) {
-    for (std::size_t i = 0; i < facts.node_count(); ++i) {
-      if (facts.kind(i).is_shuffle()) ++begin[index.vertex_of_node(i) + 1];
-    }
+  // `nodes`: the node position of each item.
+  ItemsByVertex(const GraphIndex& index, std::span<const std::size_t> nodes) : begin(index.vertex_count() + 1, 0) {
+    for (const std::size_t node : nodes) ++begin[index.vertex_of_node(node) + 1];
     for (std::size_t v = 0; v < index.vertex_count(); ++v) begin[v + 1] += begin[v];
-    nodes.resize(begin.back());
+    items.resize(nodes.size());
     std::vector<std::size_t> fill(begin.begin(), begin.end() - 1);
-    for (std::size_t i = 0; i < facts.node_count(); ++i) {
-      if (facts.kind(i).is_shuffle()) nodes[fill[index.vertex_of_node(i)]++] = i;
-    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) items[fill[index.vertex_of_node(nodes[i])]++] = i;
   }
 
   std::size_t count(Vertex v) const { return begin[v + 1] - begin[v]; }
-
-  // How many shuffle nodes `get_downstream_nodes` of v's id returns.
-  std::uint64_t downstream_count(const GraphIndex& index, Vertex v) const {
-    std::uint64_t total = 0;
-    for (const Vertex w : index.successors(v)) total += count(w);
-    return total;
-  }
-
-  // Those nodes, in node order.
-  std::vector<std::size_t> downstream(const GraphIndex& index, Vertex v) const {
-    std::vector<std::size_t> out;
-    for (const Vertex w : index.successors(v)) {
-      out.insert(out.end(), nodes.begin() + static_cast<std::ptrdiff_t>(begin[w]),
-                 nodes.begin() + static_cast<std::ptrdiff_t>(begin[w + 1]));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 };
 
-Result<std::vector<const TransformNode*>> consecutive_shuffles(const PipelineIR& ir, const GraphFacts& facts,
-                                                               const GraphIndex& index,
-                                                               std::span<const TransformNode* const> shuffles,
-                                                               std::size_t limit) {
-  std::vector<const TransformNode*> list;
-  if (shuffles.empty()) return list;
-  const ShufflesByVertex by_vertex(facts, index);
-  const auto vertex_of = [&](const TransformNode* node) {
-    return index.vertex_of_node(static_cast<std::size_t>(node - ir.nodes.data()));
-  };
-  // Sized first: the pairs of one shuffle depend only on its id.
-  std::vector<std::uint64_t> pairs_of(index.vertex_count(), std::numeric_limits<std::uint64_t>::max());
-  std::uint64_t pairs = 0;
-  for (const TransformNode* s : shuffles) {
-    const Vertex v = vertex_of(s);
-    if (pairs_of[v] == std::numeric_limits<std::uint64_t>::max()) {
-      pairs_of[v] = by_vertex.downstream_count(index, v);
-    }
-    pairs += pairs_of[v];
-  }
-  if (pairs > limit / 2) {
-    return Error{fmt::format(
-        "consecutive shuffle operations would list {} node entries, more than the limit of {}",
-        2 * pairs, limit)};
+// The items of several vertices, one at a time in ascending order (a merge
+// of their groups), so that a caller takes only as many as it needs.
+class ItemMerge {
+ public:
+  explicit ItemMerge(const ItemsByVertex& by) : by_(by) {}
+
+  // Every vertex before the first `next`, each at most once.
+  void add(Vertex v) {
+    if (by_.count(v) != 0) heap_.emplace_back(by_.begin[v], by_.begin[v + 1]);
   }
 
-  // Each id's downstream shuffles are gathered once, however many nodes bear it.
-  std::vector<std::vector<std::size_t>> downstream_of(index.vertex_count());
-  std::vector<std::size_t> entries;
-  entries.reserve(2 * pairs);
-  for (const TransformNode* s : shuffles) {
-    const Vertex v = vertex_of(s);
-    if (pairs_of[v] == 0) continue;
-    if (downstream_of[v].empty()) downstream_of[v] = by_vertex.downstream(index, v);
-    const auto own = static_cast<std::size_t>(s - ir.nodes.data());
-    for (const std::size_t d : downstream_of[v]) {
-      entries.push_back(own);
-      entries.push_back(d);
+  std::optional<std::size_t> next() {
+    const Later later{by_.items};
+    if (!started_) {
+      std::make_heap(heap_.begin(), heap_.end(), later);
+      started_ = true;
     }
+    if (heap_.empty()) return std::nullopt;
+    std::pop_heap(heap_.begin(), heap_.end(), later);
+    auto& [cursor, end] = heap_.back();
+    const std::size_t item = by_.items[cursor++];
+    if (cursor == end) {
+      heap_.pop_back();
+    } else {
+      std::push_heap(heap_.begin(), heap_.end(), later);
+    }
+    return item;
   }
-  std::stable_sort(entries.begin(), entries.end(), [&](std::size_t a, std::size_t b) {
-    return index.edges_into(index.vertex_of_node(a)) < index.edges_into(index.vertex_of_node(b));
-  });
-  list.reserve(entries.size());
-  for (const std::size_t i : entries) list.push_back(&ir.nodes[i]);
-  return list;
+
+ private:
+  using Range = std::pair<std::size_t, std::size_t>;  // cursor and end in by_.items
+
+  // Heap order: the range whose next item comes first on top.
+  struct Later {
+    const std::vector<std::size_t>& items;
+    bool operator()(const Range& a, const Range& b) const { return items[a.first] > items[b.first]; }
+  };
+
+  const ItemsByVertex& by_;
+  std::vector<Range> heap_;
+  bool started_ = false;
+};
+
+// The list is never built: it can hold the square of the number of shuffles.
+// Sorted stably by in-degree, it is, for each in-degree k in ascending order,
+// the entries of in-degree k in list order. The entries a shuffle s
+// contributes are s, d1, s, d2, ... over its downstream shuffles d, and those
+// of in-degree k keep that pattern with the other entries struck out. So each
+// k is answered by merging, in list order, the shuffles whose id has entries
+// of in-degree k (its own in-degree is k, or a successor's is), and listing
+// each one's downstream shuffles only as far as the limit reaches. All
+// bearers of one id have the same downstream shuffles: each id's are listed
+// once per k. The work is that of a few passes over the graph plus a log
+// factor per entry listed.
+ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts& facts, const GraphIndex& index,
+                                         std::span<const TransformNode* const> shuffles, std::size_t limit) {
+  ConsecutiveShuffles out;
+  if (shuffles.empty()) return out;
+  std::vector<std::size_t> shuffle_nodes;
+  shuffle_nodes.reserve(shuffles.size());
+  for (const TransformNode* s : shuffles) shuffle_nodes.push_back(static_cast<std::size_t>(s - ir.nodes.data()));
+  const std::vector<std::size_t> downstream_nodes = facts.positions(&NodeKind::is_shuffle);
+  const ItemsByVertex from(index, shuffle_nodes);
+  const ItemsByVertex to(index, downstream_nodes);
+  const std::size_t vertices = index.vertex_count();
+
+  // Counted first: every bearer of an id has the same pairs.
+  std::vector<std::uint64_t> pairs(vertices, 0);
+  for (Vertex v = 0; v < vertices; ++v) {
+    if (from.count(v) == 0) continue;
+    for (const Vertex w : index.successors(v)) pairs[v] += to.count(w);
+    out.entries += 2 * from.count(v) * pairs[v];
+  }
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.entries, limit));
+  if (want == 0) return out;
+  out.first.reserve(want);
+
+  // Which ids have entries of which in-degree: (k, v, w) for a successor w
+  // of v bearing shuffles of in-degree k; (k, v, kNone) when v's own
+  // in-degree is k. Sorted, each k's links are together, and each id's
+  // within them, its own link last.
+  struct Link {
+    std::size_t key;
+    Vertex v;
+    Vertex w;
+    bool operator<(const Link& o) const { return std::tie(key, v, w) < std::tie(o.key, o.v, o.w); }
+  };
+  std::vector<Link> links;
+  for (Vertex v = 0; v < vertices; ++v) {
+    if (from.count(v) == 0 || pairs[v] == 0) continue;
+    for (const Vertex w : index.successors(v)) {
+      if (to.count(w) != 0) links.push_back({index.edges_into(w), v, w});
+    }
+    links.push_back({index.edges_into(v), v, kNone});
+  }
+  std::sort(links.begin(), links.end());
+
+  // The ids with entries of the current in-degree.
+  struct Member {
+    Vertex v = kNone;
+    bool own = false;                   // its bearers' own entries have the in-degree
+    std::size_t first_link = 0;         // its successors of the in-degree: links[first_link, last_link)
+    std::size_t last_link = 0;
+    bool listed = false;
+    std::vector<std::size_t> downstream{};  // node positions, as far as needed
+  };
+  std::vector<Member> members;
+  std::vector<std::size_t> member_of(vertices, 0);  // + 1; 0 for none
+  const auto emit = [&](const TransformNode* node) {
+    out.first.push_back(node);
+    return out.first.size() < want;
+  };
+
+  for (std::size_t group = 0; group < links.size() && out.first.size() < want;) {
+    const std::size_t key = links[group].key;
+    std::size_t end = group;
+    members.clear();
+    for (; end < links.size() && links[end].key == key; ++end) {
+      const Link& link = links[end];
+      if (member_of[link.v] == 0) {
+        members.push_back(Member{.v = link.v, .first_link = end, .last_link = end});
+        member_of[link.v] = members.size();
+      }
+      Member& m = members[member_of[link.v] - 1];
+      if (link.w == kNone) {
+        m.own = true;
+      } else {
+        m.last_link = end + 1;
+      }
+    }
+
+    ItemMerge bearers(from);
+    for (const Member& m : members) bearers.add(m.v);
+    bool room = true;
+    while (room) {
+      const std::optional<std::size_t> item = bearers.next();
+      if (!item) break;
+      const TransformNode* s = shuffles[*item];
+      Member& m = members[member_of[index.vertex_of_node(shuffle_nodes[*item])] - 1];
+      if (!m.listed) {
+        // Own entries come with every downstream shuffle, the others only
+        // with those of the in-degree; either way each listed one yields at
+        // least one entry, so no more are needed than there is room for.
+        ItemMerge down(to);
+        if (m.own) {
+          for (const Vertex w : index.successors(m.v)) down.add(w);
+        } else {
+          for (std::size_t i = m.first_link; i < m.last_link; ++i) down.add(links[i].w);
+        }
+        const std::size_t room_left = want - out.first.size();
+        while (m.downstream.size() < room_left) {
+          const std::optional<std::size_t> d = down.next();
+          if (!d) break;
+          m.downstream.push_back(downstream_nodes[*d]);
+        }
+        m.listed = true;
+      }
+      for (const std::size_t d : m.downstream) {
+        if (m.own && !(room = emit(s))) break;
+        if (index.edges_into(index.vertex_of_node(d)) == key && !(room = emit(&ir.nodes[d]))) break;
+      }
+    }
+    for (const Member& m : members) member_of[m.v] = 0;
+    group = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -167,9 +273,10 @@ std::vector<const TransformNode*> ShuffleAnalyzer::find_shuffle_operations(const
   return select_nodes(ir, is_shuffle);
 }
 
-Result<std::vector<const TransformNode*>> ShuffleAnalyzer::find_consecutive_shuffles(
-    const PipelineIR& ir, std::span<const TransformNode* const> shuffles, std::size_t limit) {
-  if (shuffles.empty()) return std::vector<const TransformNode*>{};
+ConsecutiveShuffles ShuffleAnalyzer::find_consecutive_shuffles(const PipelineIR& ir,
+                                                               std::span<const TransformNode* const> shuffles,
+                                                               std::size_t limit) {
+  if (shuffles.empty()) return {};
   return consecutive_shuffles(ir, GraphFacts(ir), GraphIndex(ir), shuffles, limit);
 }
 
@@ -185,9 +292,6 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
     result.confidence = 0.95f;
     return result;
   }
-  Result<std::vector<const TransformNode*>> consecutive =
-      consecutive_shuffles(ir, facts, graph_index(context), shuffles, kConsecutiveShuffleLimit);
-  if (!consecutive.ok()) return std::move(consecutive).error();
 
   result.findings.reserve(n + 1);  // one per shuffle, and the consecutive run
   std::size_t stage = 0;
@@ -200,13 +304,18 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
     f.description = format_text(text.description, node->name);
     result.findings.push_back(std::move(f));
   }
-  const std::vector<const TransformNode*>& list = consecutive.value();
-  if (list.size() >= 2) {
+  const ConsecutiveShuffles consecutive =
+      consecutive_shuffles(ir, facts, graph_index(context), shuffles, kConsecutiveShuffleLimit);
+  if (consecutive.entries >= 2) {
     std::vector<std::string> ids;
-    ids.reserve(list.size());
-    for (const TransformNode* node : list) ids.push_back(node->id);
+    ids.reserve(consecutive.first.size());
+    for (const TransformNode* node : consecutive.first) ids.push_back(node->id);
     Finding f = make_finding(kConsecutive, std::move(ids));
-    f.title = format_text(kConsecutive.title, list.size());
+    f.title = format_text(kConsecutive.title, consecutive.entries);
+    if (const std::size_t listed = consecutive.first.size(); listed < consecutive.entries) {
+      f.description = format_text(kConsecutiveCut, kConsecutive.description.view(), listed,
+                                  consecutive.entries - listed);
+    }
     result.findings.push_back(std::move(f));
   }
 

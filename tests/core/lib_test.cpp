@@ -68,6 +68,12 @@ class Probe final : public Analyzer {
 
 AnalysisContext empty_context() { return AnalysisContext{PipelineIR::create("test"), std::nullopt}; }
 
+// The Beam analyzers, in the order they run.
+const std::vector<std::string> kBeamSet{"GraphAnalyzer",       "HotKeyAnalyzer",        "ShuffleAnalyzer",
+                                        "WindowingAnalyzer",   "StateAnalyzer",         "CostAnalyzer",
+                                        "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer",
+                                        "SynthesisEngine"};
+
 std::vector<std::string> names_of(const std::vector<AnalysisResult>& results) {
   std::vector<std::string> names;
   for (const AnalysisResult& r : results) names.push_back(r.analyzer_name);
@@ -140,9 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](std::string_view code) { return analyze_pipeline_with_rules(code, DataProfile{}, RulesConfig{}); },
                   "No Apache Beam imports detected in code",
                   "import apache_beam as beam\ngrouped = pairs | beam.GroupByKey()\n",
-                  {"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer", "StateAnalyzer",
-                   "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer",
-                   "SynthesisEngine"}},
+                  kBeamSet},
         EntryCase{"Flink", [](std::string_view code) { return analyze_flink_pipeline(code, std::nullopt); },
                   "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
                   "detected in code",
@@ -202,7 +206,10 @@ TEST(AnalyzePipeline, ResultsGoToBothReports) {
   EXPECT_TRUE(json.ends_with("\n]")) << json;
 }
 
-TEST(AnalyzePipeline, EntangledGraphSkipsOnlyTheGraphAnalyzerWithAWarning) {
+// Texts past the bounds that keep the graph walks and the consecutive-shuffle
+// list from growing with hostile text: every analyzer still gives its
+// result, and nothing is skipped.
+TEST(AnalyzePipeline, EntangledGraphStillGivesTheGraphResult) {
   // Sources with distinct names, each read twice around a shared GroupByKey
   // and Flatten: measuring the depth exactly would take minutes.
   std::string code = "import apache_beam as beam\n";
@@ -216,28 +223,25 @@ TEST(AnalyzePipeline, EntangledGraphSkipsOnlyTheGraphAnalyzerWithAWarning) {
   const LogCapture log(LogLevel::Warn);
   const auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
   ASSERT_TRUE(results.ok());
-  for (const AnalysisResult& r : results.value()) EXPECT_NE(r.analyzer_name, "GraphAnalyzer");
-  ASSERT_EQ(captured().size(), 1u);
-  EXPECT_EQ(captured()[0].message,
-            "Analyzer GraphAnalyzer failed: pipeline graph too entangled to measure its depth "
-            "within 67108864 walk steps");
+  EXPECT_EQ(names_of(results.value()), kBeamSet);
+  EXPECT_TRUE(results.value()[0].summary.ends_with(
+      " (depth walk stopped at its budget; the true depth may be larger)"))
+      << results.value()[0].summary;
+  EXPECT_TRUE(captured().empty());
 }
 
-TEST(AnalyzePipeline, TooManyConsecutiveShufflesSkipOnlyTheShuffleAnalyzer) {
+TEST(AnalyzePipeline, TooManyConsecutiveShufflesStillGiveTheShuffleResult) {
   // 2,000 adjacent GroupByKey lines share one id: each pairs with all of them.
   std::string code = "import apache_beam as beam\n";
   for (int i = 0; i < 2'000; ++i) code += "g = x | beam.GroupByKey()\n";
   const LogCapture log(LogLevel::Warn);
   const auto results = analyze_pipeline_with_rules(code, std::nullopt, RulesConfig{});
   ASSERT_TRUE(results.ok());
-  EXPECT_EQ(names_of(results.value()),
-            (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "WindowingAnalyzer", "StateAnalyzer",
-                                      "CostAnalyzer", "ReliabilityAnalyzer", "BestPracticesAnalyzer",
-                                      "DeploymentAnalyzer", "SynthesisEngine"}));
-  ASSERT_EQ(captured().size(), 1u);
-  EXPECT_EQ(captured()[0].message,
-            "Analyzer ShuffleAnalyzer failed: consecutive shuffle operations would list 8000000 node entries, "
-            "more than the limit of 100000");
+  EXPECT_EQ(names_of(results.value()), kBeamSet);
+  const Finding& consecutive = results.value()[2].findings.back();
+  EXPECT_EQ(consecutive.title, "Multiple consecutive shuffle operations detected (8000000 stages)");
+  EXPECT_EQ(consecutive.affected_nodes.size(), 100'000u);
+  EXPECT_TRUE(captured().empty());
 }
 
 }  // namespace

@@ -52,6 +52,19 @@ BEAM_NAMES = [
 FLINK_NAMES = ["FlinkCheckpointAnalyzer", "FlinkStateAnalyzer", "FlinkWatermarkAnalyzer"]
 SPARK_NAMES = ["SparkShuffleAnalyzer", "SparkJoinAnalyzer", "SparkStreamingAnalyzer"]
 
+# Texts past the bounds that keep one call from growing with hostile text.
+# Sources with distinct names, each read twice around a shared GroupByKey and
+# Flatten (620 KB): measuring the pipeline depth exactly would take minutes.
+ENTANGLED = "import apache_beam as beam\n" + "".join(
+    f"s{i} = p | beam.io.ReadFromText('f')\ng = x | beam.GroupByKey()\n"
+    f"s{i} = p | beam.io.ReadFromText('f')\nf = y | beam.Flatten()\n"
+    for i in range(5000)
+)
+# 224 GroupByKey lines share one id, so each pairs with all: 100,352 entries
+# of consecutive shuffles, past the 100,000 that a finding lists.
+REPEATED_GROUPS = "import apache_beam as beam\n" + "x = p | beam.GroupByKey()\n" * 224
+DEPTH_CUT = " (depth walk stopped at its budget; the true depth may be larger)"
+
 BEAM_ERROR = "No Apache Beam imports detected in code"
 FLINK_ERROR = (
     "No Flink DataStream/Table API constructs (pyflink import or StreamExecutionEnvironment) "
@@ -297,3 +310,25 @@ def test_large_output_beyond_ascii_is_decoded_whole():
         assert [(f.id, f.title, f.description, f.affected_nodes) for f in obj.findings] == [
             (f["id"], f["title"], f["description"], f["affected_nodes"]) for f in record["findings"]
         ]
+
+
+@pytest.mark.parametrize("code", [ENTANGLED, REPEATED_GROUPS], ids=["entangled", "repeated-groups"])
+def test_texts_past_the_bounds_give_every_result(code):
+    compact = json.loads(dadeduzevov.analyze(code))
+    assert [r["analyzer_name"] for r in compact] == BEAM_NAMES
+    assert [r.analyzer_name for r in dadeduzevov.analyze_structured(code)] == BEAM_NAMES
+    assert json.loads(dadeduzevov.get_json_report(code)) == compact
+    text = dadeduzevov.get_text_report(code)
+    for name in BEAM_NAMES:
+        assert f"\n{name}: " in text
+
+
+def test_entangled_graph_gives_the_depth_found_within_the_budget():
+    graph = json.loads(dadeduzevov.analyze(ENTANGLED))[0]
+    assert graph["metrics"] == {
+        "pipeline_depth": 6.0, "max_fan_in": 5000.0, "max_fan_out": 5000.0,
+        "complexity_score": graph["metrics"]["complexity_score"], "node_count": 20000.0, "edge_count": 19999.0,
+    }
+    assert graph["metrics"]["complexity_score"] == pytest.approx((20000 + 19999 + 1.5 * 6 + 5000) / 20001 * 100)
+    assert graph["summary"] == "Pipeline has 20000 nodes, 19999 edges, complexity score 225.0, depth 6" + DEPTH_CUT
+    assert [f["id"] for f in graph["findings"]] == ["GRAPH_CYCLE"]

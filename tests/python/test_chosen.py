@@ -9,7 +9,7 @@ import json
 import pytest
 
 import dadeduzevov
-from test_analysis import BEAM, BEAM_ERROR, BEAM_NAMES
+from test_analysis import BEAM, BEAM_ERROR, BEAM_NAMES, ENTANGLED, REPEATED_GROUPS
 
 PROFILE = '{"key_cardinality": 50, "estimated_state_size_gb": 2.5}'
 RULES = "cost:\n  worker_machine_cost_per_hour: 1.5\n"
@@ -106,6 +106,17 @@ def test_json_report_of_one_analyzer():
     text = dadeduzevov.analyze_and_format(BEAM, ["GraphAnalyzer"], "text")
     assert text.startswith("=== DaDeduzevov Analysis Report ===\n")
     assert "GraphAnalyzer: " in text
+
+
+@pytest.mark.parametrize(
+    "code, name", [(ENTANGLED, "GraphAnalyzer"), (REPEATED_GROUPS, "ShuffleAnalyzer")],
+    ids=["entangled", "repeated-groups"])
+def test_analyzers_past_their_bounds_give_their_result(code, name):
+    whole = {r.analyzer_name: as_data(r) for r in dadeduzevov.analyze_structured(code)}
+    chosen = dadeduzevov.analyze_with_analyzers(code, [name])
+    assert [as_data(r) for r in chosen] == [whole[name]]
+    report = json.loads(dadeduzevov.analyze_and_format(code, [name]))
+    assert report == [r for r in json.loads(dadeduzevov.analyze(code)) if r["analyzer_name"] == name]
 
 
 # --- errors, in the order they are checked -----------------------------------------

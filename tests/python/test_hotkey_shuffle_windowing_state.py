@@ -310,17 +310,29 @@ def test_text_report_carries_the_four_summaries():
         assert section in report
 
 
-def test_too_many_consecutive_shuffles_drop_only_the_shuffle_result():
+CONSECUTIVE_DESCRIPTION = "Multiple shuffles in sequence dramatically increase cost and latency."
+
+
+@pytest.mark.parametrize(
+    "lines, entries, description",
+    [
+        (223, 99458, CONSECUTIVE_DESCRIPTION),
+        (224, 100352, CONSECUTIVE_DESCRIPTION + " The affected nodes list the first 100000 entries; 352 more are "
+         "left out."),
+        (2000, 8000000, CONSECUTIVE_DESCRIPTION + " The affected nodes list the first 100000 entries; 7900000 more "
+         "are left out."),
+    ],
+)
+def test_consecutive_shuffles_past_the_bound_are_counted_and_listed_in_part(lines, entries, description):
     # Adjacent GroupByKey lines share one id, so each pairs with every one:
-    # 2,000 lines would list eight million entries.
-    code = "import apache_beam as beam\n" + "g = x | beam.GroupByKey()\n" * 2000
+    # 2 * lines * lines entries.
+    code = "import apache_beam as beam\n" + "g = x | beam.GroupByKey()\n" * lines
     results, names = results_by_name(dadeduzevov.analyze(code))
-    assert "ShuffleAnalyzer" not in names
-    assert names[:4] == ["GraphAnalyzer", "HotKeyAnalyzer", "WindowingAnalyzer", "StateAnalyzer"]
-    assert results["HotKeyAnalyzer"]["metrics"] == {"groupbykey_count": 2000.0, "cogroupbykey_count": 0.0}
-    # Just under the limit the whole list is kept: 223 lines give 2 * 223 * 223 entries.
-    code = "import apache_beam as beam\n" + "g = x | beam.GroupByKey()\n" * 223
-    results, _ = results_by_name(dadeduzevov.analyze(code))
-    consecutive = results["ShuffleAnalyzer"]["findings"][-1]
-    assert consecutive["title"] == "Multiple consecutive shuffle operations detected (99458 stages)"
-    assert consecutive["affected_nodes"] == ["node_groupbykey"] * 99458
+    assert len(names) == 10
+    shuffle = results["ShuffleAnalyzer"]
+    assert shuffle["summary"] == f"Detected {lines} shuffle operation(s) across {lines} stage(s)"
+    consecutive = shuffle["findings"][-1]
+    assert consecutive["id"] == "SHUFFLE_CONSECUTIVE"
+    assert consecutive["title"] == f"Multiple consecutive shuffle operations detected ({entries} stages)"
+    assert consecutive["description"] == description
+    assert consecutive["affected_nodes"] == ["node_groupbykey"] * min(entries, 100000)

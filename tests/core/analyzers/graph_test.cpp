@@ -248,7 +248,7 @@ TEST_P(GraphShapes, Measures) {
   const ShapeCase& c = GetParam();
   const PipelineIR ir = c.build();
   const GraphIndex index(ir);
-  EXPECT_EQ(calculate_depth(index), c.depth);
+  EXPECT_EQ(calculate_depth(index), (Depth{c.depth, true}));
   EXPECT_EQ(calculate_max_fan_in(index), c.fan_in);
   EXPECT_EQ(calculate_max_fan_out(index), c.fan_out);
   EXPECT_EQ(GraphAnalyzer::find_fusion_candidates(ir, index), c.fusion);
@@ -341,10 +341,32 @@ TEST_P(GraphWalksRandom, AgreeWithRecursiveWalks) {
     const Reference ref{ir};
     const GraphIndex index(ir);
     ASSERT_EQ(has_cycle(index), ref.has_cycle()) << "round " << round;
-    ASSERT_EQ(calculate_depth(index), ref.depth()) << "round " << round;
+    ASSERT_EQ(calculate_depth(index), (Depth{ref.depth(), true})) << "round " << round;
     ASSERT_EQ(calculate_max_fan_in(index), ref.fan(true)) << "round " << round;
     ASSERT_EQ(calculate_max_fan_out(index), ref.fan(false)) << "round " << round;
     ASSERT_EQ(GraphAnalyzer::find_fusion_candidates(ir, index), ref.fusion()) << "round " << round;
+  }
+}
+
+// Cut short, the depth walks give a lower bound that grows with the budget
+// and is exact, and marked so, once the budget suffices.
+TEST_P(GraphWalksRandom, StoppedWalksGiveALowerBound) {
+  std::mt19937 rng(20240602);
+  for (int round = 0; round < GetParam().rounds / 10; ++round) {
+    const PipelineIR ir = random_graph(rng, GetParam().max_nodes);
+    const std::size_t exact = Reference{ir}.depth();
+    const GraphIndex index(ir);
+    Depth last{0, false};
+    std::size_t budget = 0;
+    for (; !last.complete; ++budget) {
+      const Depth d = calculate_depth(index, budget);
+      ASSERT_LE(d.value, exact) << "round " << round << ", budget " << budget;
+      ASSERT_GE(d.value, last.value) << "round " << round << ", budget " << budget;
+      last = d;
+    }
+    ASSERT_EQ(last.value, exact) << "round " << round;
+    // At the smallest budget that suffices, and one past it.
+    ASSERT_EQ(calculate_depth(index, budget), (Depth{exact, true})) << "round " << round;
   }
 }
 
@@ -396,17 +418,66 @@ PipelineIR entangled_sources(std::size_t blocks) {
 TEST(GraphWalks, DepthWalksStopAtTheirBudget) {
   const PipelineIR ir = entangled_sources(50);
   const GraphIndex index(ir);
-  const Reference ref{ir};
-  EXPECT_EQ(calculate_depth(index), ref.depth());
-  EXPECT_EQ(calculate_depth(index, 100), std::nullopt);
+  EXPECT_EQ(calculate_depth(index), (Depth{6, true}));
+  // Every Source has two successors, so before any step each is worth itself.
+  EXPECT_EQ(calculate_depth(index, 0), (Depth{1, false}));
+  // The first walk, from s0, finishes within 100 steps and gives its depth.
+  EXPECT_EQ(calculate_depth(index, 100), (Depth{6, false}));
 }
 
-TEST(GraphWalks, EntangledGraphFailsTheAnalyzerInsteadOfHanging) {
-  const AnalysisContext context{entangled_sources(40'000), std::nullopt};
-  const Result<AnalysisResult> result = GraphAnalyzer().analyze(context);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.message(),
-            "pipeline graph too entangled to measure its depth within 67108864 walk steps");
+TEST(GraphWalks, EntangledGraphGivesItsResultWithTheDepthFoundWithinTheBudget) {
+  // Every Source's walk is 6 deep at any size; each covers the whole graph.
+  for (const std::size_t blocks : {3, 10, 60}) {
+    ASSERT_EQ(Reference{entangled_sources(blocks)}.depth(), 6u) << blocks;
+  }
+  const std::size_t blocks = 40'000;
+  const AnalysisResult r = analyze(entangled_sources(blocks));
+  EXPECT_EQ(finding_ids(r), std::vector<std::string>{"GRAPH_CYCLE"});
+  // node_g and node_f each have an edge in from every Source, and node_g
+  // one out to every Source.
+  EXPECT_EQ(metric(r, "node_count"), 4.0 * blocks);
+  EXPECT_EQ(metric(r, "edge_count"), 4.0 * blocks - 1);
+  EXPECT_EQ(metric(r, "max_fan_in"), 1.0 * blocks);
+  EXPECT_EQ(metric(r, "max_fan_out"), 1.0 * blocks);
+  EXPECT_EQ(metric(r, "pipeline_depth"), 6.0);
+  EXPECT_DOUBLE_EQ(metric(r, "complexity_score"),
+                   GraphAnalyzer::complexity_score(4 * blocks, 4 * blocks - 1, 6, blocks, blocks));
+  EXPECT_EQ(r.summary,
+            "Pipeline has 160000 nodes, 159999 edges, complexity score 225.0, depth 6 (depth walk stopped at its "
+            "budget; the true depth may be larger)");
+  EXPECT_FLOAT_EQ(r.confidence, 0.9f);
+}
+
+// A chain of `length` from a Source, leading into the entangled part.
+PipelineIR chain_into_entangled(std::size_t length, std::size_t blocks) {
+  std::vector<TransformNode> nodes;
+  for (std::size_t i = 0; i < length; ++i) {
+    nodes.push_back(node(fmt::format("node_c{}", i), i == 0 ? source() : flatten()));
+  }
+  const PipelineIR tangle = entangled_sources(blocks);
+  nodes.insert(nodes.end(), tangle.nodes.begin(), tangle.nodes.end());
+  return chained(std::move(nodes));
+}
+
+TEST(GraphWalks, ARunCountsBeforeAnyWalkStep) {
+  // node_c0's run is the chain, ending at the first entangled Source.
+  const PipelineIR ir = chain_into_entangled(30, 3);
+  const GraphIndex index(ir);
+  const std::size_t exact = Reference{ir}.depth();
+  EXPECT_GT(exact, 31u);
+  EXPECT_EQ(calculate_depth(index), (Depth{exact, true}));
+  EXPECT_EQ(calculate_depth(index, 0), (Depth{31, false}));
+}
+
+TEST(GraphWalks, TheDepthFoundWithinTheBudgetRaisesTheDepthFinding) {
+  const AnalysisResult r = analyze(chain_into_entangled(30, 40'000));
+  const double depth = metric(r, "pipeline_depth");
+  EXPECT_GT(depth, 31.0);
+  EXPECT_EQ(finding_ids(r), (std::vector<std::string>{"GRAPH_CYCLE", "GRAPH_DEPTH_HIGH"}));
+  EXPECT_EQ(r.findings[1].title, fmt::format("Pipeline depth is very high ({})", depth));
+  EXPECT_TRUE(r.summary.ends_with(fmt::format(
+      ", depth {} (depth walk stopped at its budget; the true depth may be larger)", depth)))
+      << r.summary;
 }
 
 }  // namespace

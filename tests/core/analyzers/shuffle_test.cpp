@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/parser/beam.h"
@@ -37,15 +39,18 @@ PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<st
   return ir;
 }
 
+std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes) {
+  std::vector<std::string> ids;
+  for (const TransformNode* node : nodes) ids.push_back(node->id);
+  return ids;
+}
+
+// The whole list of a small graph, which the limit does not reach.
 std::vector<std::string> consecutive_ids(const PipelineIR& ir) {
   const auto shuffles = ShuffleAnalyzer::find_shuffle_operations(ir);
   const auto list = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles);
-  EXPECT_TRUE(list.ok());
-  std::vector<std::string> ids;
-  if (list.ok()) {
-    for (const TransformNode* node : list.value()) ids.push_back(node->id);
-  }
-  return ids;
+  EXPECT_EQ(list.entries, list.first.size());
+  return ids_of(list.first);
 }
 
 TEST(ShuffleAnalyzer, Identity) {
@@ -190,14 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {"node_a", "node_c"}}),
     [](const ::testing::TestParamInfo<ConsecutiveCase>& info) { return std::string(info.param.label); });
 
-// The list exactly as first described: every shuffle's downstream nodes by
-// scanning all edges and nodes, then a stable sort counting edges per entry.
+// The whole list exactly as first described: every shuffle's downstream
+// nodes by scanning all edges and nodes, then a stable sort by each entry's
+// count of edges into its id. Built in full, so only for graphs whose list
+// fits in memory.
 std::vector<std::string> reference_consecutive(const PipelineIR& ir) {
   const auto shuffle = [](const TransformNode& n) {
     return std::holds_alternative<transform::GroupByKey>(n.node_type) ||
            std::holds_alternative<transform::CoGroupByKey>(n.node_type) ||
            std::holds_alternative<transform::CombinePerKey>(n.node_type);
   };
+  std::vector<std::ptrdiff_t> in_degree(ir.nodes.size());
+  for (std::size_t i = 0; i < ir.nodes.size(); ++i) {
+    in_degree[i] = std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) { return e.to == ir.nodes[i].id; });
+  }
   std::vector<const TransformNode*> list;
   for (const TransformNode& s : ir.nodes) {
     if (!shuffle(s)) continue;
@@ -205,22 +216,32 @@ std::vector<std::string> reference_consecutive(const PipelineIR& ir) {
       if (shuffle(*d)) list.insert(list.end(), {&s, d});
     }
   }
-  const auto in_degree = [&](const TransformNode* n) {
-    return std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) { return e.to == n->id; });
-  };
+  const auto degree = [&](const TransformNode* n) { return in_degree[static_cast<std::size_t>(n - ir.nodes.data())]; };
   std::stable_sort(list.begin(), list.end(),
-                   [&](const TransformNode* a, const TransformNode* b) { return in_degree(a) < in_degree(b); });
-  std::vector<std::string> ids;
-  for (const TransformNode* n : list) ids.push_back(n->id);
-  return ids;
+                   [&](const TransformNode* a, const TransformNode* b) { return degree(a) < degree(b); });
+  return ids_of(list);
+}
+
+std::vector<std::string> prefix(const std::vector<std::string>& ids, std::size_t limit) {
+  return {ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(std::min(limit, ids.size()))};
+}
+
+// The list's length and its first `limit` entries, against the whole list.
+void expect_prefix_of_reference(const PipelineIR& ir, const std::vector<std::string>& whole, std::size_t limit) {
+  const auto shuffles = ShuffleAnalyzer::find_shuffle_operations(ir);
+  const auto list = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, limit);
+  EXPECT_EQ(list.entries, whole.size()) << "limit " << limit;
+  EXPECT_EQ(ids_of(list.first), prefix(whole, limit)) << "limit " << limit;
 }
 
 TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
   std::mt19937 rng(7);
   const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(rng); };
-  for (int round = 0; round < 3000; ++round) {
-    const std::size_t n = pick(12);
-    const std::size_t alphabet = 1 + pick(n);
+  for (int round = 0; round < 6000; ++round) {
+    // Mostly small graphs; some larger over few ids, where the pairs pile up.
+    const bool crowded = round % 6 == 0;
+    const std::size_t n = crowded ? 10 + pick(30) : pick(12);
+    const std::size_t alphabet = 1 + pick(crowded ? 5 : n);
     std::vector<TransformNode> nodes;
     for (std::size_t i = 0; i < n; ++i) {
       const std::string id = fmt::format("n{}", pick(alphabet - 1));
@@ -239,7 +260,15 @@ TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
         ir.edges.push_back({id(), id()});
       }
     }
-    ASSERT_EQ(consecutive_ids(ir), reference_consecutive(ir)) << "round " << round;
+    const std::vector<std::string> whole = reference_consecutive(ir);
+    ASSERT_EQ(consecutive_ids(ir), whole) << "round " << round;
+    // At the limit, one short of it, one past it, and anywhere below.
+    for (const std::size_t limit : {whole.size(), whole.size() + 1, whole.size() - (whole.empty() ? 0 : 1),
+                                    pick(whole.size()), std::size_t{0}, std::size_t{1}}) {
+      SCOPED_TRACE(fmt::format("round {}", round));
+      expect_prefix_of_reference(ir, whole, limit);
+    }
+    if (HasFailure()) return;
   }
 }
 
@@ -265,52 +294,147 @@ PipelineIR fan_of_pairs(std::size_t sources, std::size_t targets) {
   return with_edges(std::move(nodes), {{"node_a", "node_b"}});
 }
 
-struct CapCase {
+constexpr std::string_view kConsecutiveDescription =
+    "Multiple shuffles in sequence dramatically increase cost and latency.";
+
+struct BoundCase {
   const char* label;
   std::function<PipelineIR()> build;
-  std::size_t entries;
-  bool over;
+  std::uint64_t entries;
+  // The affected nodes, as (id, how many in a row).
+  std::vector<std::pair<std::string, std::size_t>> runs;
 };
 
-class ConsecutiveShuffleCap : public ::testing::TestWithParam<CapCase> {};
+std::vector<std::string> expand(const std::vector<std::pair<std::string, std::size_t>>& runs) {
+  std::vector<std::string> ids;
+  for (const auto& [id, count] : runs) ids.insert(ids.end(), count, id);
+  return ids;
+}
 
-TEST_P(ConsecutiveShuffleCap, ListsUpToTheLimitAndFailsBeyond) {
-  const CapCase& c = GetParam();
-  const AnalysisContext context{c.build(), std::nullopt};
-  const Result<AnalysisResult> r = ShuffleAnalyzer().analyze(context);
-  if (c.over) {
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.message(), fmt::format("consecutive shuffle operations would list {} node entries, more than "
-                                       "the limit of 100000",
-                                       c.entries));
-    return;
-  }
-  ASSERT_TRUE(r.ok()) << r.message();
-  const Finding& f = r.value().findings.back();
+class ConsecutiveShuffleBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ConsecutiveShuffleBound, CountsEveryEntryAndListsTheFirst100000) {
+  const BoundCase& c = GetParam();
+  const AnalysisResult r = testing::run(ShuffleAnalyzer(), c.build());
+  ASSERT_FALSE(r.findings.empty());
+  const Finding& f = r.findings.back();
   EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
   EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", c.entries));
-  EXPECT_EQ(f.affected_nodes.size(), c.entries);
+  EXPECT_EQ(f.affected_nodes, expand(c.runs));
+  if (c.entries <= 100'000) {
+    EXPECT_EQ(f.description, kConsecutiveDescription);
+  } else {
+    EXPECT_EQ(f.description, fmt::format("{} The affected nodes list the first 100000 entries; {} more are left out.",
+                                         kConsecutiveDescription, c.entries - 100'000));
+  }
+  EXPECT_EQ(f.severity, RiskSeverity::High);
+  EXPECT_EQ(f.finding_type, FindingType::CostRisk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ConsecutiveShuffleCap,
-    ::testing::Values(CapCase{"RepeatsJustUnder", [] { return repeated_group_by_key(223); }, 99458, false},
-                      CapCase{"RepeatsJustOver", [] { return repeated_group_by_key(224); }, 100352, true},
-                      CapCase{"ExactlyAtTheLimit", [] { return fan_of_pairs(500, 100); }, 100000, false},
-                      CapCase{"OnePairOver", [] { return fan_of_pairs(1, 50001); }, 100002, true},
-                      // Sized without being listed: two million million entries.
-                      CapCase{"MillionRepeats", [] { return repeated_group_by_key(1'000'000); },
-                              2'000'000'000'000, true}),
-    [](const ::testing::TestParamInfo<CapCase>& info) { return std::string(info.param.label); });
+    Cases, ConsecutiveShuffleBound,
+    ::testing::Values(
+        BoundCase{"RepeatsJustUnder", [] { return repeated_group_by_key(223); }, 99458, {{"node_groupbykey", 99458}}},
+        BoundCase{"RepeatsJustOver", [] { return repeated_group_by_key(224); }, 100352,
+                  {{"node_groupbykey", 100000}}},
+        // node_a has no edge in, node_b one: the a entries sort first.
+        BoundCase{"ExactlyAtTheBound", [] { return fan_of_pairs(500, 100); }, 100000,
+                  {{"node_a", 50000}, {"node_b", 50000}}},
+        BoundCase{"OnePairPastTheBound", [] { return fan_of_pairs(1, 50001); }, 100002,
+                  {{"node_a", 50001}, {"node_b", 49999}}},
+        // Counted without being listed: two million million entries.
+        BoundCase{"MillionRepeats", [] { return repeated_group_by_key(1'000'000); }, 2'000'000'000'000,
+                  {{"node_groupbykey", 100000}}}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
 
 TEST(ShuffleAnalyzer, LimitIsAParameterOfTheList) {
   const PipelineIR ir = repeated_group_by_key(3);
   const auto shuffles = ShuffleAnalyzer::find_shuffle_operations(ir);
-  EXPECT_EQ(ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, 18).value().size(), 18u);
-  const auto over = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, 17);
-  ASSERT_FALSE(over.ok());
-  EXPECT_EQ(over.message(), "consecutive shuffle operations would list 18 node entries, more than the limit of 17");
+  for (const std::size_t limit : {18u, 17u, 1u, 0u}) {
+    const auto list = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, limit);
+    EXPECT_EQ(list.entries, 18u);
+    EXPECT_EQ(list.first.size(), limit);
+  }
 }
+
+// Beam texts of GroupByKey, CoGroupByKey and CombinePerKey lines whose lists
+// pass the bound: the first 100,000 entries are those of the whole list,
+// built here in full. The parser gives the three kinds three ids, so the
+// sort decides which ids lead and, where two ids have as many edges in, how
+// they interleave.
+PipelineIR parse_beam(const std::string& code) {
+  Result<PipelineIR> ir = BeamPipelineParser().parse(code);
+  EXPECT_TRUE(ir.ok());
+  return ir.ok() ? std::move(ir).value() : PipelineIR::create("test");
+}
+
+constexpr std::string_view kGroup = "g = x | beam.GroupByKey()\n";
+constexpr std::string_view kJoin = "j = x | beam.CoGroupByKey()\n";
+constexpr std::string_view kCombine = "c = x | beam.CombinePerKey(sum)\n";
+constexpr std::string_view kMap = "m = x | beam.Map(f)\n";
+
+std::string beam_text(const std::function<void(std::string&)>& lines) {
+  std::string code = "import apache_beam as beam\n";
+  lines(code);
+  return code;
+}
+
+struct MixedCase {
+  const char* label;
+  std::function<std::string()> code;
+};
+
+class MixedShufflesPastTheBound : public ::testing::TestWithParam<MixedCase> {};
+
+TEST_P(MixedShufflesPastTheBound, ListTheSortedPrefix) {
+  const PipelineIR ir = parse_beam(GetParam().code());
+  const std::vector<std::string> whole = reference_consecutive(ir);
+  ASSERT_GT(whole.size(), 100'000u);
+  const std::vector<std::string> first = prefix(whole, 100'000);
+  // The order matters: the listed part holds more than one id.
+  EXPECT_NE(std::count(first.begin(), first.end(), first.front()), 100'000);
+
+  const AnalysisResult r = testing::run(ShuffleAnalyzer(), parse_beam(GetParam().code()));
+  const Finding& f = r.findings.back();
+  EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
+  EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", whole.size()));
+  EXPECT_EQ(f.description, fmt::format("{} The affected nodes list the first 100000 entries; {} more are left out.",
+                                       kConsecutiveDescription, whole.size() - 100'000));
+  EXPECT_EQ(f.affected_nodes, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixedShufflesPastTheBound,
+    ::testing::Values(
+        // GroupByKey and CombinePerKey ids with as many edges in each: the
+        // sort keeps list order, so the two interleave.
+        MixedCase{"TwoIdsTiedInterleave",
+                  [] {
+                    return beam_text([](std::string& code) {
+                      code += kMap;
+                      for (int i = 0; i < 200; ++i) code.append(kCombine).append(kGroup);
+                    });
+                  }},
+        // The join adds one GroupByKey edge and a CoGroupByKey id with one
+        // edge in: its entries lead, then CombinePerKey's, then GroupByKey's.
+        MixedCase{"JoinBreaksTheTie",
+                  [] {
+                    return beam_text([](std::string& code) {
+                      code += kMap;
+                      for (int i = 0; i < 200; ++i) code.append(kCombine).append(kGroup);
+                      code += kJoin;
+                      code += kMap;
+                    });
+                  }},
+        MixedCase{"ShuffledLines",
+                  [] {
+                    return beam_text([](std::string& code) {
+                      std::mt19937 rng(11);
+                      const std::string_view lines[] = {kGroup, kJoin, kCombine, kCombine, kMap};
+                      for (int i = 0; i < 400; ++i) code += lines[rng() % std::size(lines)];
+                    });
+                  }}),
+    [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace dadeduzevov
