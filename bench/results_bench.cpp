@@ -22,12 +22,12 @@ std::vector<AnalysisResult> sample_results(std::size_t count) {
     result.confidence = 0.85f;
     for (int f = 0; f < 10; ++f) {
       Finding finding;
-      finding.id = "SHUFFLE_" + std::to_string(f);
+      finding.id = FindingString("SHUFFLE_" + std::to_string(f));
       finding.severity = RiskSeverity::High;
       finding.title = "Large shuffle \"stage\"\twith skew";
       finding.description = "A GroupByKey on a low-cardinality key moves most records to few workers.";
       finding.affected_nodes = {"node_groupbykey", "node_pardo_fn"};
-      finding.recommendation = "Use CombinePerKey";
+      finding.recommendation = FindingString("Use CombinePerKey");
       finding.estimated_impact = Impact{1.5, -120.25, std::nullopt};
       finding.confidence = 0.72f;
       result.findings.push_back(finding);

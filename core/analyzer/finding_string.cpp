@@ -1,52 +1,35 @@
 #include "core/analyzer/finding_string.h"
 
-#include <cstring>
 #include <ostream>
+#include <utility>
 
 namespace dadeduzevov {
 
-FindingString& FindingString::operator=(const FindingString& other) {
-  if (this == &other) return *this;
-  if (!other.owned_) {
-    release();
-    data_ = other.data_;
-    size_ = other.size_;
-    owned_ = false;
-    return *this;
-  }
-  assign(other.view());
-  return *this;
+FindingString FindingString::copy(std::string_view text) { return FindingString(std::string(text)); }
+
+FindingString::FindingString(std::string&& text) {
+  if (!text.empty()) owned_ = std::make_unique<const std::string>(std::move(text));
 }
+
+FindingString::FindingString(const FindingString& other)
+    : fixed_(other.fixed_), owned_(other.owned_ ? std::make_unique<const std::string>(*other.owned_) : nullptr) {}
+
+FindingString& FindingString::operator=(const FindingString& other) {
+  // Copied before the old text is let go: `other` may be this object.
+  FindingString copied(other);
+  return *this = std::move(copied);
+}
+
+FindingString::FindingString(FindingString&& other) noexcept
+    : fixed_(std::exchange(other.fixed_, "")), owned_(std::move(other.owned_)) {}
 
 FindingString& FindingString::operator=(FindingString&& other) noexcept {
   if (this == &other) return *this;
-  release();
-  data_ = other.data_;
-  size_ = other.size_;
-  owned_ = other.owned_;
-  other.forget();
+  fixed_ = std::exchange(other.fixed_, "");
+  owned_ = std::move(other.owned_);
   return *this;
 }
 
-void FindingString::assign(std::string_view text) {
-  if (text.empty()) {
-    release();
-    return;
-  }
-  // Copied before the old text is freed: `text` may view it.
-  char* copy = new char[text.size()];
-  std::memcpy(copy, text.data(), text.size());
-  release();
-  data_ = copy;
-  size_ = text.size();
-  owned_ = true;
-}
-
 std::ostream& operator<<(std::ostream& out, const FindingString& text) { return out << text.view(); }
-
-void FindingString::release() noexcept {
-  if (owned_) delete[] data_;
-  forget();
-}
 
 }  // namespace dadeduzevov

@@ -3,29 +3,35 @@
 // process: a finding views those instead of copying them, and owns only what
 // is made at run time (a title filled with a count, a text read from Python).
 //
-//   constexpr StaticText kTitle = "Pipeline has no sink/output";
-//   FindingString fixed(kTitle);                        // views, no allocation
-//   FindingString made = fmt::format("{} sinks", n);    // owns its copy
-//   if (made == "3 sinks") ...
+// The cheap spelling is the short one. A literal or a StaticText is viewed,
+// and only a constant can be viewed; text made at run time is copied or moved
+// in, and only when asked for by name:
 //
-// A StaticText can only be made at compile time, so a view can only ever be
-// of text with static storage duration; every other text is copied. Copies
-// are deep in meaning: an owned text is copied, a view of a fixed text is
-// copied as a view. Immutable once made; a const FindingString may be read
+//   f.title = "Pipeline has no sink/output";            // views, no allocation
+//   f.title = kTexts.title;                             // a StaticText: views too
+//   f.title = FindingString(fmt::format("{} sinks", n)); // takes the std::string over
+//   f.title = FindingString::copy(name);                // copies any run-time text
+//   f.title = name;                                     // does not compile
+//
+// Copies are deep in meaning: an owned text is copied, a view of a fixed text
+// is copied as a view. Immutable once made; a const FindingString may be read
 // from several threads at once.
 #pragma once
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace dadeduzevov {
 
 // A view of text with static storage duration: a string literal, or text in
 // a constexpr table. Made from std::nullopt it holds no text at all (a fixed
-// finding without a recommendation); has_value() tells the two apart.
+// finding without a recommendation); has_value() tells the two apart. A text
+// always ends before its first NUL, where its literal ends.
 class StaticText {
  public:
   constexpr StaticText() noexcept = default;
@@ -44,52 +50,58 @@ class StaticText {
 class FindingString {
  public:
   // The empty text.
-  constexpr FindingString() noexcept : data_(""), size_(0), owned_(false) {}
-  // A view of `text` (an absent StaticText views the empty text).
-  constexpr explicit FindingString(StaticText text) noexcept
-      : data_(text.has_value() ? text.view().data() : ""), size_(text.view().size()), owned_(false) {}
-  // A copy of `text`.
-  FindingString(std::string_view text) : FindingString() { assign(text); }
-  FindingString(const std::string& text) : FindingString(std::string_view(text)) {}
-  FindingString(const char* text) : FindingString(std::string_view(text)) {}
+  constexpr FindingString() noexcept = default;
+  // A view of a literal. consteval, so a pointer into run-time text (a
+  // std::string's c_str(), a buffer) cannot reach it and is refused at
+  // compile time. Through std::optional (whose assignment forwards its
+  // argument, so it is no longer a constant) spell it FindingString("...").
+  consteval FindingString(const char* text) : FindingString(StaticText(text)) {}
+  // A view of `text`; an absent StaticText views the empty text. Not consteval:
+  // a StaticText could only be made from a constant, wherever it is now.
+  constexpr FindingString(StaticText text) noexcept : fixed_(text.has_value() ? text.view().data() : "") {}
 
-  FindingString(const FindingString& other) : FindingString() { *this = other; }
-  FindingString(FindingString&& other) noexcept
-      : data_(other.data_), size_(other.size_), owned_(other.owned_) {
-    other.forget();
-  }
+  // A copy of run-time text. A named call rather than a conversion, so that
+  // no copy is ever made unseen.
+  [[nodiscard]] static FindingString copy(std::string_view text);
+  // Takes `text` over without copying its characters.
+  explicit FindingString(std::string&& text);
+
+  FindingString(const FindingString& other);
   FindingString& operator=(const FindingString& other);
+  // A moved-from text is empty.
+  FindingString(FindingString&& other) noexcept;
   FindingString& operator=(FindingString&& other) noexcept;
-  ~FindingString() { release(); }
+  ~FindingString() = default;
 
-  std::string_view view() const noexcept { return {data_, size_}; }
+  std::string_view view() const noexcept { return owned_ ? std::string_view(*owned_) : std::string_view(fixed_); }
   operator std::string_view() const noexcept { return view(); }
   // A copy, for callers that keep a std::string (explicit, so none is made unseen).
   explicit operator std::string() const { return std::string(view()); }
 
-  const char* data() const noexcept { return data_; }
-  std::size_t size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
+  const char* data() const noexcept { return owned_ ? owned_->data() : fixed_; }
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return size() == 0; }
   // Whether the text is this object's own copy rather than a view of fixed text.
-  bool owned() const noexcept { return owned_; }
+  bool owned() const noexcept { return owned_ != nullptr; }
 
-  friend bool operator==(const FindingString& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const FindingString& a, const FindingString& b) noexcept { return a.view() == b.view(); }
+  // Any other text: a literal, a std::string, a std::string_view. One template
+  // rather than an overload per kind, which a literal would find ambiguous.
+  template <class Text>
+    requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_same_v<Text, FindingString>)
+  friend bool operator==(const FindingString& a, const Text& b) noexcept {
+    return a.view() == std::string_view(b);
+  }
   friend std::ostream& operator<<(std::ostream& out, const FindingString& text);
 
  private:
-  // Replaces the text with a copy of `text`; the empty text takes no room.
-  void assign(std::string_view text);
-  void release() noexcept;
-  void forget() noexcept {
-    data_ = "";
-    size_ = 0;
-    owned_ = false;
-  }
-
-  const char* data_;
-  // A text is far below 2^63 bytes, so the top bit of the size says who owns it.
-  std::size_t size_ : 63;
-  std::size_t owned_ : 1;
+  // A fixed text; "" when the text is owned. It ends at its NUL (see
+  // StaticText), so its size need not be kept: a finding's four texts then
+  // take two pointers each.
+  const char* fixed_ = "";
+  // The text this object owns, or null for a view. Never holds the empty text:
+  // that takes no room.
+  std::unique_ptr<const std::string> owned_;
 };
 
 }  // namespace dadeduzevov

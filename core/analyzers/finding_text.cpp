@@ -5,11 +5,11 @@
 namespace dadeduzevov {
 
 Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes) {
-  Finding f{.id = FindingString(text.id),
+  Finding f{.id = text.id,
             .severity = text.severity,
             .finding_type = text.type,
-            .title = FindingString(text.title),
-            .description = FindingString(text.description),
+            .title = text.title,
+            .description = text.description,
             .affected_nodes = std::move(affected_nodes),
             .recommendation = std::nullopt,
             .estimated_impact = text.impact,

@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,13 +37,11 @@ Finding make_finding(const FindingText& text, std::vector<std::string> affected_
 // The same with one affected node.
 Finding make_finding(const FindingText& text, std::string_view affected_node);
 
-// `pattern` filled with `args`, made straight into the finding's own text
-// (one allocation, no intermediate std::string).
+// `pattern` filled with `args`, owned by the finding (the formatted
+// std::string is taken over, not copied).
 template <class... Args>
 FindingString format_text(std::string_view pattern, const Args&... args) {
-  fmt::memory_buffer out;
-  fmt::format_to(std::back_inserter(out), fmt::runtime(pattern), args...);
-  return FindingString(std::string_view(out.data(), out.size()));
+  return FindingString(fmt::format(fmt::runtime(pattern), args...));
 }
 
 // An empty result that names the analyzer and its version.

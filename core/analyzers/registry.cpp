@@ -1,3 +1,20 @@
+// The only place that lists the analyzers. Adding one touches:
+//   - core/analyzers/<topic>.h and .cpp: the class, with its finding texts in
+//     a table of FindingText at the top of the .cpp, as every analyzer has;
+//   - two lines here: its #include, and its push_back in its set at the place
+//     its priority gives it;
+//   - tests/core/analyzers/<topic>_test.cpp;
+//   - the expected names of its set in tests/core/analyzers/registry_test.cpp
+//     (and the expected priorities, for a Flink or Spark analyzer);
+//   - the list of analyzers in README.md;
+//   - for a Beam analyzer, a decision about the "Available: ..." message in
+//     python/functions/chosen.cpp. That list of the Beam set is fixed text on
+//     purpose, not read from here; tests/python/test_chosen.py compares it
+//     with this set and fails until the message names the new analyzer (and
+//     its AVAILABLE_TEXT follows) or the test is changed to say why not.
+// Whole-set runs report the new analyzer too, so the Python tests that list
+// a set (BEAM_NAMES in test_analysis.py and test_robustness.py) and the
+// golden reports of its framework change with it.
 #include "core/analyzers/registry.h"
 
 #include <algorithm>

@@ -43,6 +43,16 @@ def test_available_analyzers_follow_the_registry():
     assert names == [r.analyzer_name for r in dadeduzevov.analyze_structured(BEAM)]
 
 
+def test_fixed_list_of_available_names_is_the_beam_set():
+    # The names after "Available:" are fixed text, not read from the registry:
+    # an analyzer added to the Beam set fails here until someone decides
+    # whether the message names it.
+    with pytest.raises(ValueError) as raised:
+        dadeduzevov.analyze_with_analyzers(BEAM, [])
+    listed = str(raised.value).split(". Available: ", 1)[1].split(", ")
+    assert listed == available()
+
+
 @pytest.mark.parametrize("args, kwargs", [((1,), {}), ((), {"code": BEAM}), ((None,), {})])
 def test_available_analyzers_take_no_arguments(args, kwargs):
     with pytest.raises(TypeError):

@@ -47,7 +47,7 @@ AnalysisResult result_with_findings() {
   full.title = "t";
   full.description = "line1\nline2";
   full.affected_nodes = {"node_a", "node_b"};
-  full.recommendation = "Use a combiner";
+  full.recommendation = FindingString("Use a combiner");
   full.estimated_impact = Impact{std::nullopt, -12.5, std::nullopt};
   full.confidence = 0.85f;
   r.findings = {bare, full};

@@ -82,9 +82,9 @@ TEST(FindingCopy, EqualToTheOriginalAndIndependentOfIt) {
   EXPECT_NE(copy.title.data(), original.title.data());
 
   const std::string recommendation(original.recommendation->view());
-  copy.id = std::string("COPY_ID");
+  copy.id = FindingString(std::string("COPY_ID"));
   copy.title = "copy title";
-  copy.description = std::string_view("copy description");
+  copy.description = FindingString::copy(std::string_view("copy description"));
   *copy.recommendation = "copy recommendation";
   copy.affected_nodes[0] = "node_copy";
   EXPECT_EQ(original.id, "RELIABILITY_NO_ERROR_HANDLING");

@@ -15,7 +15,7 @@ namespace {
 
 using namespace testing;  // the analyzer test helpers
 
-const char* const kSharding =
+constexpr StaticText kSharding =
     "Apply key sharding strategy: append a UUID or hash to distribute load. Example: sharded_key = "
     "(customer_id, hash(data) % num_shards)";
 
@@ -23,10 +23,11 @@ Finding high_risk(const std::string& key, float confidence) {
   return {.id = "HOTKEY_HIGH_RISK",
           .severity = RiskSeverity::High,
           .finding_type = FindingType::PerformanceRisk,
-          .title = "High hot-key probability on '" + key + "'",
-          .description = "Aggregating by '" + key +
-                         "' likely creates key skew. This key domain has high cardinality variance (e.g., "
-                         "some customers generate 100x more data than others), creating worker imbalance.",
+          .title = FindingString("High hot-key probability on '" + key + "'"),
+          .description = FindingString(
+              "Aggregating by '" + key +
+              "' likely creates key skew. This key domain has high cardinality variance (e.g., "
+              "some customers generate 100x more data than others), creating worker imbalance."),
           .affected_nodes = {},
           .recommendation = kSharding,
           .estimated_impact = Impact{3.0, 500.0, 5.0},
@@ -36,10 +37,10 @@ Finding high_risk(const std::string& key, float confidence) {
 Finding downgraded(const std::string& key, const std::string& c) {
   Finding f = high_risk(key, 0.88f);
   f.severity = RiskSeverity::Medium;
-  f.description = "Aggregating by '" + key +
-                  "' matches a high-risk key pattern, but the supplied data profile measured a large key "
-                  "cardinality (" + c +
-                  "), which reduces the likelihood of a small number of keys dominating traffic.";
+  f.description = FindingString("Aggregating by '" + key +
+                                 "' matches a high-risk key pattern, but the supplied data profile measured a "
+                                 "large key cardinality (" + c +
+                                 "), which reduces the likelihood of a small number of keys dominating traffic.");
   return f;
 }
 
@@ -47,13 +48,14 @@ Finding measured_low(const std::string& key, const std::string& c) {
   return {.id = "HOTKEY_LOW_CARDINALITY_MEASURED",
           .severity = RiskSeverity::Critical,
           .finding_type = FindingType::PerformanceRisk,
-          .title = "Measured key cardinality (" + c + ") on '" + key + "' is dangerously low",
-          .description = "The supplied data profile reports only " + c + " distinct key(s) for '" + key +
-                         "'. With this few partitions, traffic concentrates on a handful of workers "
-                         "regardless of what the key expression looks like.",
+          .title = FindingString("Measured key cardinality (" + c + ") on '" + key + "' is dangerously low"),
+          .description = FindingString("The supplied data profile reports only " + c + " distinct key(s) for '" +
+                                       key +
+                                       "'. With this few partitions, traffic concentrates on a handful of workers "
+                                       "regardless of what the key expression looks like."),
           .affected_nodes = {},
-          .recommendation = "Add a synthetic sharding dimension (e.g., hash(payload) % N) to fan this key "
-                            "out across more partitions before aggregating.",
+          .recommendation = FindingString("Add a synthetic sharding dimension (e.g., hash(payload) % N) to fan "
+                                          "this key out across more partitions before aggregating."),
           .estimated_impact = Impact{4.0, 800.0, 100.0},
           .confidence = 0.9f};
 }
@@ -62,12 +64,12 @@ Finding medium_risk(const std::string& key) {
   return {.id = "HOTKEY_MEDIUM_RISK",
           .severity = RiskSeverity::Medium,
           .finding_type = FindingType::PerformanceRisk,
-          .title = "Moderate hot-key risk on '" + key + "'",
-          .description = "Aggregating by '" + key +
-                         "' may create time-based skew, especially with time zones or peak hours.",
+          .title = FindingString("Moderate hot-key risk on '" + key + "'"),
+          .description = FindingString("Aggregating by '" + key +
+                                       "' may create time-based skew, especially with time zones or peak hours."),
           .affected_nodes = {},
-          .recommendation = "Monitor key distribution at runtime. Consider combining with a dimension to "
-                            "spread load (e.g., customer_id + hour).",
+          .recommendation = FindingString("Monitor key distribution at runtime. Consider combining with a "
+                                          "dimension to spread load (e.g., customer_id + hour)."),
           .estimated_impact = Impact{1.5, 200.0, std::nullopt},
           .confidence = 0.65f};
 }
@@ -76,7 +78,7 @@ Finding low_risk(const std::string& key) {
   return {.id = "HOTKEY_LOW_RISK",
           .severity = RiskSeverity::Info,
           .finding_type = FindingType::PerformanceRisk,
-          .title = "Low hot-key risk on '" + key + "'",
+          .title = FindingString("Low hot-key risk on '" + key + "'"),
           .description = "Key domain appears well-distributed",
           .affected_nodes = {},
           .recommendation = std::nullopt,

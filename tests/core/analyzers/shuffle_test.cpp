@@ -87,8 +87,8 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .description = "Transform 'Group' uses GroupByKey, which triggers a full shuffle. This is "
                                  "expensive and should be used carefully.",
                   .affected_nodes = {"node_g"},
-                  .recommendation = "Consider using CombinePerKey instead if you're computing an associative, "
-                                    "commutative operation (sum, count, max, etc.)",
+                  .recommendation = FindingString("Consider using CombinePerKey instead if you're computing an "
+                                                  "associative, commutative operation (sum, count, max, etc.)"),
                   .estimated_impact = Impact{1.8, 300.0, std::nullopt},
                   .confidence = 0.85f});
   expect_finding(r.findings[1],
@@ -110,8 +110,8 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .description = "Transform 'Join' uses CoGroupByKey for a join operation. This requires full "
                                  "shuffle of both inputs.",
                   .affected_nodes = {"node_j"},
-                  .recommendation = "Consider pre-aggregating the larger input before the join to reduce "
-                                    "shuffle volume.",
+                  .recommendation = FindingString("Consider pre-aggregating the larger input before the join to "
+                                                  "reduce shuffle volume."),
                   .estimated_impact = Impact{2.5, 800.0, std::nullopt},
                   .confidence = 0.88f});
   expect_finding(r.findings[3],
@@ -121,8 +121,8 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .title = "Multiple consecutive shuffle operations detected (2 stages)",
                   .description = "Multiple shuffles in sequence dramatically increase cost and latency.",
                   .affected_nodes = {"node_g", "node_c"},
-                  .recommendation = "Consider reorganizing the pipeline to minimize reshuffles. If possible, "
-                                    "push aggregations before joins.",
+                  .recommendation = FindingString("Consider reorganizing the pipeline to minimize reshuffles. If "
+                                                  "possible, push aggregations before joins."),
                   .estimated_impact = Impact{3.5, 1200.0, std::nullopt},
                   .confidence = 0.8f});
   EXPECT_EQ(r.metrics.size(), 1u);

@@ -22,12 +22,13 @@ Finding growth(const std::string& id, const std::string& fn) {
   return {.id = "STATE_UNBOUNDED_GROWTH",
           .severity = RiskSeverity::High,
           .finding_type = FindingType::ReliabilityRisk,
-          .title = "Stateful ParDo detected: '" + fn + "'",
+          .title = FindingString("Stateful ParDo detected: '" + fn + "'"),
           .description = "Stateful processing uses memory/disk. Without proper cleanup, state can grow unbounded "
                          "and exhaust worker resources.",
           .affected_nodes = {id},
-          .recommendation = "Ensure state has explicit expiration logic:\n1. Set state TTL (e.g., 30 days)\n2. "
-                            "Implement timer-based cleanup\n3. Verify window expiration will clear state",
+          .recommendation = FindingString("Ensure state has explicit expiration logic:\n1. Set state TTL (e.g., "
+                                          "30 days)\n2. Implement timer-based cleanup\n3. Verify window "
+                                          "expiration will clear state"),
           .estimated_impact = Impact{std::nullopt, 1000.0, 100.0},
           .confidence = 0.85f};
 }
@@ -39,9 +40,9 @@ Finding lifecycle(const std::string& id) {
           .title = "State lifecycle validation required",
           .description = "Verify that state cleanup aligns with window expiration and allowed lateness.",
           .affected_nodes = {id},
-          .recommendation = "Review the state spec to confirm:\n- TimerSpec is used for cleanup\n- Window "
-                            "expiration (+ allowed lateness) > state TTL\n- Timers are actually fired (not dead "
-                            "code)",
+          .recommendation = FindingString("Review the state spec to confirm:\n- TimerSpec is used for cleanup\n- "
+                                          "Window expiration (+ allowed lateness) > state TTL\n- Timers are "
+                                          "actually fired (not dead code)"),
           .estimated_impact = std::nullopt,
           .confidence = 0.75f};
 }
@@ -54,9 +55,10 @@ Finding high_cardinality(const std::string& id) {
           .description = "State is keyed by a high-cardinality dimension (users, customers, etc.). This may not "
                          "scale to millions of keys.",
           .affected_nodes = {id},
-          .recommendation = "For millions of unique keys, consider:\n1. Sampling approach (process subset of "
-                            "data)\n2. Approximate algorithms (HyperLogLog for cardinality)\n3. Tiered storage "
-                            "(hot keys in memory, cold in Persistent Disk)",
+          .recommendation = FindingString("For millions of unique keys, consider:\n1. Sampling approach (process "
+                                          "subset of data)\n2. Approximate algorithms (HyperLogLog for "
+                                          "cardinality)\n3. Tiered storage (hot keys in memory, cold in "
+                                          "Persistent Disk)"),
           .estimated_impact = Impact{2.0, 2000.0, std::nullopt},
           .confidence = 0.7f};
 }
@@ -65,17 +67,18 @@ Finding measured_critical(const std::string& size, std::size_t n, double cost, s
   return {.id = "STATE_SIZE_MEASURED_CRITICAL",
           .severity = RiskSeverity::Critical,
           .finding_type = FindingType::ScalabilityRisk,
-          .title = "Measured state size (" + size + "GB) is dangerously large for " + std::to_string(n) +
-                   " stateful operation(s)",
-          .description = "The supplied data profile reports " + size +
-                         "GB of state. At this size, missing TTL/cleanup logic or an unexpectedly long "
-                         "allowed-lateness window doesn't just add cost -- it risks checkpoint timeouts, slow "
-                         "restores, and worker disk pressure.",
+          .title = FindingString("Measured state size (" + size + "GB) is dangerously large for " +
+                                 std::to_string(n) + " stateful operation(s)"),
+          .description = FindingString("The supplied data profile reports " + size +
+                                       "GB of state. At this size, missing TTL/cleanup logic or an unexpectedly "
+                                       "long allowed-lateness window doesn't just add cost -- it risks checkpoint "
+                                       "timeouts, slow restores, and worker disk pressure."),
           .affected_nodes = std::move(ids),
-          .recommendation = "Audit every stateful operation for an explicit TTL/timer-based cleanup path, and "
-                            "confirm allowed lateness isn't retaining state far longer than the business logic "
-                            "requires. Consider partitioning state across more workers if a single key's state is "
-                            "the dominant contributor.",
+          .recommendation = FindingString("Audit every stateful operation for an explicit TTL/timer-based "
+                                          "cleanup path, and confirm allowed lateness isn't retaining state far "
+                                          "longer than the business logic requires. Consider partitioning state "
+                                          "across more workers if a single key's state is the dominant "
+                                          "contributor."),
           .estimated_impact = Impact{std::nullopt, cost, std::nullopt},
           .confidence = 0.8f};
 }

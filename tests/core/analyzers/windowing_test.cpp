@@ -48,8 +48,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing "
                                  "is configured. Without windows, how will results be emitted?",
                   .affected_nodes = {},
-                  .recommendation = "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
-                                    "configure global windowing with a trigger.",
+                  .recommendation = FindingString("Add explicit windowing (FixedWindows, SlidingWindows, or "
+                                                  "SessionWindows) or configure global windowing with a trigger."),
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
                   .confidence = 0.75f});
 
@@ -65,8 +65,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "Streaming pipelines should configure allowed lateness to handle late-arriving "
                                  "data. Without it, late events are silently discarded.",
                   .affected_nodes = {"node_w1"},
-                  .recommendation = "Configure allowed lateness based on your SLA. Example: "
-                                    ".withAllowedLateness(Duration.standardSeconds(3600))",
+                  .recommendation = FindingString("Configure allowed lateness based on your SLA. Example: "
+                                                  ".withAllowedLateness(Duration.standardSeconds(3600))"),
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 2.0},
                   .confidence = 0.82f});
   expect_finding(r.findings[1],
@@ -77,8 +77,9 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "Global windows with default trigger will never emit in unbounded streams. You "
                                  "must set a trigger.",
                   .affected_nodes = {"node_w1"},
-                  .recommendation = "Add a trigger: .triggering(Repeatedly(AfterProcessingTime(...))) or "
-                                    "AfterPane(...).",
+                  .recommendation = FindingString("Add a trigger: "
+                                                  ".triggering(Repeatedly(AfterProcessingTime(...))) or "
+                                                  "AfterPane(...)."),
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
                   .confidence = 0.9f});
   expect_finding(r.findings[2],
@@ -89,8 +90,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "Long allowed lateness causes state to be retained for days. This increases "
                                  "memory/disk costs significantly.",
                   .affected_nodes = {"node_w2"},
-                  .recommendation = "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
-                                    "correctness against state cost.",
+                  .recommendation = FindingString("Reduce allowed lateness to match your SLA (typically 1-3 "
+                                                  "hours). Balance correctness against state cost."),
                   .estimated_impact = Impact{std::nullopt, 500.0, std::nullopt},
                   .confidence = 0.8f});
 }

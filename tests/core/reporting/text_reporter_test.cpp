@@ -21,9 +21,9 @@ Finding finding(RiskSeverity severity, std::string title, std::optional<std::str
   Finding f;
   f.id = "TEST_FINDING";
   f.severity = severity;
-  f.title = std::move(title);
-  f.description = "About " + std::string(f.title) + ".";
-  f.recommendation = std::move(recommendation);
+  f.title = FindingString(std::move(title));
+  f.description = FindingString("About " + std::string(f.title) + ".");
+  if (recommendation) f.recommendation.emplace(std::move(*recommendation));
   f.confidence = confidence;
   return f;
 }

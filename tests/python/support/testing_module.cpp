@@ -61,11 +61,11 @@ std::optional<Finding> read_finding(PyObject* obj) {
   auto id_text = read_text(id), title_text = read_text(title),
        description_text = read_text(description);
   if (!id_text || !title_text || !description_text) return std::nullopt;
-  finding.id = std::move(*id_text);
+  finding.id = FindingString(std::move(*id_text));
   finding.severity = static_cast<RiskSeverity>(severity);
   finding.finding_type = static_cast<FindingType>(type);
-  finding.title = std::move(*title_text);
-  finding.description = std::move(*description_text);
+  finding.title = FindingString(std::move(*title_text));
+  finding.description = FindingString(std::move(*description_text));
   finding.confidence = confidence;
   Ref iterator = Ref::steal(PyObject_GetIter(nodes));
   if (!iterator) return std::nullopt;
@@ -78,7 +78,7 @@ std::optional<Finding> read_finding(PyObject* obj) {
   if (recommendation != Py_None) {
     auto text = read_text(recommendation);
     if (!text) return std::nullopt;
-    finding.recommendation = std::move(*text);
+    finding.recommendation.emplace(std::move(*text));
   }
   if (impact != Py_None) {
     PyObject *latency, *cost, *percent;
