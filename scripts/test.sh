@@ -15,6 +15,11 @@ bash scripts/install-deps.sh
 # the project's environment comes first on PATH.
 base_python=$(command -v "$PYTHON")
 export VIRTUAL_ENV="$PWD/.venv" PATH="$PWD/.venv/bin:$PATH"
+# The builds' interpreter is the project environment's, so that the module the
+# sanitizer run loads matches it. The environment is made anew when PYTHON
+# names another interpreter, and FindPython keeps the headers it found for the
+# old one unless its cache entries are dropped first.
+python_for_cmake=(-U '*Python_*' -DPython_EXECUTABLE="$VIRTUAL_ENV/bin/python")
 
 # A passing run shows ctest's summary; a failing one its whole output, so
 # that a log shows why a test failed.
@@ -31,7 +36,7 @@ run_ctest() {
 echo "== C++ tests"
 cmake -S . -B build/cpp -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DDADEDUZEVOV_BUILD_TESTS=ON -DDADEDUZEVOV_BUILD_BENCH=ON -DDADEDUZEVOV_BUILD_PYTHON=ON \
-  -DPython_EXECUTABLE="$VIRTUAL_ENV/bin/python" >/dev/null
+  "${python_for_cmake[@]}" >/dev/null
 cmake --build build/cpp -j "$JOBS"
 run_ctest build/cpp
 
@@ -52,7 +57,7 @@ echo "== sanitizers (address, undefined)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DDADEDUZEVOV_SANITIZE=address,undefined \
   -DDADEDUZEVOV_BUILD_TESTS=ON -DDADEDUZEVOV_BUILD_PYTHON=ON \
-  -DPython_EXECUTABLE="$VIRTUAL_ENV/bin/python" >/dev/null
+  "${python_for_cmake[@]}" >/dev/null
 cmake --build build/asan -j "$JOBS"
 run_ctest build/asan
 asan_runtime=$(g++ -print-file-name=libasan.so)
