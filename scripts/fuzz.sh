@@ -17,6 +17,8 @@ FUZZ_TARGETS=${FUZZ_TARGETS:-"beam flink spark profile rules reports"}
 FUZZ_ARGS=${FUZZ_ARGS:-}
 
 bash scripts/install-deps.sh
+# The CMake that install-deps.sh put into the project's environment, if any.
+export VIRTUAL_ENV="$PWD/.venv" PATH="$PWD/.venv/bin:$PATH"
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DDADEDUZEVOV_BUILD_FUZZ=ON -DDADEDUZEVOV_WERROR=ON >/dev/null
