@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/analyzers/finding_text.h"
+#include "core/analyzer/finding_text.h"
 
 namespace dadeduzevov {
 namespace {

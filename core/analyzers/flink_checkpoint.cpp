@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/framework_findings.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {

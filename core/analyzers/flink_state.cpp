@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/framework_findings.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {

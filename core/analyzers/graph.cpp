@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {

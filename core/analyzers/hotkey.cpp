@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {

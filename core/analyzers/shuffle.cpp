@@ -9,9 +9,9 @@
 #include <utility>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
-#include "core/analyzers/selections.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
+#include "core/analyzer/selections.h"
 
 namespace dadeduzevov {
 namespace {

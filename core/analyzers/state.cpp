@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
-#include "core/analyzers/selections.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
+#include "core/analyzer/selections.h"
 #include "core/support/format.h"
 #include "core/support/unicode.h"
 

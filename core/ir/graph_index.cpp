@@ -1,4 +1,4 @@
-#include "core/analyzers/graph_index.h"
+#include "core/ir/graph_index.h"
 
 #include <algorithm>
 #include <string_view>

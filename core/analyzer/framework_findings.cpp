@@ -1,4 +1,4 @@
-#include "core/analyzers/framework_findings.h"
+#include "core/analyzer/framework_findings.h"
 
 namespace dadeduzevov {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/analyzer/analyzer.h"
-#include "core/analyzers/finding_text.h"
+#include "core/analyzer/finding_text.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {

@@ -1,4 +1,4 @@
-#include "core/analyzers/node_counts.h"
+#include "core/analyzer/node_counts.h"
 
 #include "core/support/unicode.h"
 
