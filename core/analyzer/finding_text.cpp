@@ -24,11 +24,34 @@ Finding make_finding(const FindingText& text, std::string_view affected_node) {
   return f;
 }
 
+std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes) {
+  std::vector<std::string> ids;
+  ids.reserve(nodes.size());
+  for (const TransformNode* node : nodes) ids.push_back(node->id);
+  return ids;
+}
+
 AnalysisResult make_result(const Analyzer& analyzer) {
   AnalysisResult result;
   result.analyzer_name = analyzer.name();
   result.version = analyzer.version();
   return result;
+}
+
+AnalysisResult start_result(const Analyzer& analyzer, float confidence) {
+  AnalysisResult result = make_result(analyzer);
+  result.confidence = confidence;
+  return result;
+}
+
+std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none) {
+  if (result.findings.empty()) return std::string(none);
+  return fmt::format(fmt::runtime(found), result.findings.size());
+}
+
+std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context) {
+  if (!context.data_profile || !context.data_profile->key_cardinality) return std::nullopt;
+  return *context.data_profile->key_cardinality;
 }
 
 }  // namespace dadeduzevov

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/analyzer/context.h"
-#include "core/ir/graph_index.h"
 #include "core/analyzer/node_counts.h"
 #include "core/analyzer/selections.h"
+#include "core/ir/graph_index.h"
 #include "core/ir/pipeline.h"
 
 namespace dadeduzevov {

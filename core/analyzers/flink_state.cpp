@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/analyzer/framework_findings.h"
+#include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/analyzer/framework_findings.h"
+#include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
