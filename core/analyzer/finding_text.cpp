@@ -31,16 +31,10 @@ std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes) 
   return ids;
 }
 
-AnalysisResult make_result(const Analyzer& analyzer) {
+AnalysisResult start_result(const Analyzer& analyzer) {
   AnalysisResult result;
   result.analyzer_name = analyzer.name();
   result.version = analyzer.version();
-  return result;
-}
-
-AnalysisResult start_result(const Analyzer& analyzer, float confidence) {
-  AnalysisResult result = make_result(analyzer);
-  result.confidence = confidence;
   return result;
 }
 

@@ -6,7 +6,7 @@
 // StaticText, so a finding views them instead of copying.
 //
 //   constexpr FindingText kMissing{.id = "WINDOWING_MISSING", ...};
-//   AnalysisResult result = make_result(*this);
+//   AnalysisResult result = start_result(*this);
 //   result.findings.push_back(make_finding(kMissing, node.id));
 //   result.findings.push_back(make_finding(kTooLow, ids_of(wide), partitions));
 //   f.title = format_text(kMany.title, count);
@@ -75,10 +75,10 @@ Finding make_finding(const FindingText& text, std::string_view affected_node, co
 // The ids of `nodes`, in their order.
 std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes);
 
-// An empty result that names the analyzer and its version.
-AnalysisResult make_result(const Analyzer& analyzer);
-// A result named after `analyzer`, with its findings and metrics still to fill.
-AnalysisResult start_result(const Analyzer& analyzer, float confidence);
+// An empty result that names the analyzer and its version: every analyzer
+// starts its result here, and fills its findings, metrics, summary and
+// confidence.
+AnalysisResult start_result(const Analyzer& analyzer);
 
 // `found` filled with the number of findings when there is any, else `none`.
 std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none);

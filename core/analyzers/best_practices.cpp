@@ -102,9 +102,7 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
   const PipelineIR& ir = context.pipeline;
   const GraphFacts& facts = graph_facts(context);
   const NodeCounts& counts = facts.counts();
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
 
   if (counts.group_by_keys > counts.combine_per_keys) {
     Finding f = make_finding(kPreferCombine,

@@ -146,7 +146,7 @@ Finding HotKeyAnalyzer::assess_key_risk(const std::optional<std::string>& key_ex
 }
 
 Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) const {
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   const std::optional<std::size_t> c = measured_cardinality(context.data_profile);
   std::size_t group_by_key = 0;
   std::size_t co_group_by_key = 0;

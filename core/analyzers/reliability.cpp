@@ -90,9 +90,7 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
   const Survey facts = survey(context.pipeline, graph_facts(context));
   const std::vector<const TransformNode*>& sinks = facts.sinks;
   LowerCaseSearch search;
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
 
   // Error handling and side outputs are one test; both flags always agree.
   const bool error_handling = facts.side_outputs;

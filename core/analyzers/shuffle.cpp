@@ -285,7 +285,7 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
   const GraphFacts& facts = graph_facts(context);
   const std::vector<const TransformNode*> shuffles = facts.select(ir, &NodeKind::is_shuffle);
   const std::size_t n = shuffles.size();
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   result.metrics.set("shuffle_operation_count", static_cast<double>(n));
   if (n == 0) {
     result.summary = "No shuffle operations detected";

@@ -102,7 +102,7 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
   const std::vector<const TransformNode*> stateful =
       graph_facts(context).select(context.pipeline, &NodeKind::is_stateful);
   const std::size_t n = stateful.size();
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   result.metrics.set("stateful_operation_count", static_cast<double>(n));
   if (n == 0) {
     result.summary = "No stateful operations detected";

@@ -159,9 +159,7 @@ Result<AnalysisResult> SynthesisEngine::analyze(const AnalysisContext& context) 
   const float o = overall_score(p, r, c);
   const Verdict& verdict = verdict_of(o);
 
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
   result.metrics.set("overall_risk_score", static_cast<double>(o));
   result.metrics.set("performance_score", static_cast<double>(p));
   result.metrics.set("reliability_score", static_cast<double>(r));
