@@ -86,23 +86,13 @@ std::string count_summary(const AnalysisResult& result, std::string_view found, 
 // The profile's key cardinality, when a profile is given and holds one.
 std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context);
 
-// Whether `text`, lower-cased (full Unicode), holds any of `words` as
-// written (the words are not lower-cased; an empty word is in every text).
-template <class Words>
-bool lower_contains_any(std::string_view text, const Words& words) {
-  const std::string lower = to_lower(text);
-  for (const auto& word : words) {
-    if (lower.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // The skew test of one key (keyed state, joins). A measured cardinality
 // from 1 to below `low_below` gives `low`, filled with the cardinality and
-// the key, whatever the key says. Otherwise a key holding one of the words
-// gives `risky`, filled with the key: Medium instead of its own severity when
-// the measured cardinality is at least `downgrade_from`, and
-// `measured_confidence` whenever a cardinality was measured.
+// the key, whatever the key says. Otherwise a key that holds, lower-cased,
+// one of the words (LowerCaseSearch) gives `risky`, filled with the key:
+// Medium instead of its own severity when the measured cardinality is at
+// least `downgrade_from`, and `measured_confidence` whenever a cardinality
+// was measured.
 struct KeySkewRule {
   const FindingText& low;
   const FindingText& risky;
@@ -117,7 +107,7 @@ std::optional<Finding> judge_key_skew(const KeySkewRule& rule, const Words& word
   if (cardinality && *cardinality > 0 && *cardinality < rule.low_below) {
     return make_finding(rule.low, node_id, *cardinality, key);
   }
-  if (!lower_contains_any(key, words)) return std::nullopt;
+  if (!LowerCaseSearch().contains_any(key, words)) return std::nullopt;
   Finding f = make_finding(rule.risky, node_id, key);
   if (cardinality) {
     f.confidence = rule.measured_confidence;

@@ -1,12 +1,8 @@
-// Node tallies and text tests that several Beam analyzers share: the kinds
-// of node they count are taken in one pass over the graph (GraphFacts), and
-// the keyword tests on lower-cased names lower-case into one reused buffer.
+// Node tallies that several Beam analyzers share, taken in one pass over the
+// graph (GraphFacts).
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
-#include <string>
-#include <string_view>
 
 namespace dadeduzevov {
 
@@ -18,17 +14,6 @@ struct NodeCounts {
   std::size_t side_input_pardos = 0;
   std::size_t side_output_pardos = 0;
   std::size_t windowings = 0;
-};
-
-// Keyword tests on texts lower-cased with full Unicode lower-casing.
-// Not thread-safe: one per analysis.
-class LowerCaseSearch {
- public:
-  // Whether `text`, lower-cased, contains one of `needles` (lower-case).
-  bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles);
-
- private:
-  std::string lowered_;
 };
 
 }  // namespace dadeduzevov

@@ -84,14 +84,6 @@ std::string_view dofn_name(const TransformNode& node) {
   return std::get<transform::ParDo>(node.node_type).dofn_name;
 }
 
-bool suggests_high_cardinality(const TransformNode& node) {
-  const std::string lowered = to_lower(dofn_name(node));
-  for (const std::string_view word : kHighCardinalityWords) {
-    if (lowered.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<const TransformNode*> StateAnalyzer::find_stateful_operations(const PipelineIR& ir) {
@@ -117,8 +109,11 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     result.findings.push_back(std::move(growth));
     result.findings.push_back(make_finding(kLifecycleCheck, node->id));
   }
+  LowerCaseSearch search;
   for (const TransformNode* node : stateful) {
-    if (suggests_high_cardinality(*node)) result.findings.push_back(make_finding(kHighCardinality, node->id));
+    if (search.contains_any(dofn_name(*node), kHighCardinalityWords)) {
+      result.findings.push_back(make_finding(kHighCardinality, node->id));
+    }
   }
 
   const std::optional<double> size =

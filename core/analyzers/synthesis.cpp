@@ -7,6 +7,7 @@
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
+#include "core/support/unicode.h"
 
 namespace dadeduzevov {
 namespace {
