@@ -24,7 +24,7 @@ Finding make_finding(const FindingText& text, std::string_view affected_node) {
   return f;
 }
 
-std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes) {
+std::vector<std::string> ids_of(std::span<const TransformNode* const> nodes) {
   std::vector<std::string> ids;
   ids.reserve(nodes.size());
   for (const TransformNode* node : nodes) ids.push_back(node->id);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,8 +73,9 @@ Finding make_finding(const FindingText& text, std::string_view affected_node, co
   return fill_texts(make_finding(text, affected_node), text, first, rest...);
 }
 
-// The ids of `nodes`, in their order.
-std::vector<std::string> ids_of(const std::vector<const TransformNode*>& nodes);
+// The ids of `nodes`, in their order: the one way a finding's affected nodes
+// are collected from selected nodes.
+std::vector<std::string> ids_of(std::span<const TransformNode* const> nodes);
 
 // An empty result that names the analyzer and its version: every analyzer
 // starts its result here, and fills its findings, metrics, summary and

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -91,17 +90,6 @@ class GraphFacts {
       if (std::invoke(keep, kinds_[i])) out.push_back(i);
     }
     return out;
-  }
-
-  // Copies of their ids; `count` is how many there are.
-  template <class Pred>
-  std::vector<std::string> node_ids(const PipelineIR& ir, std::size_t count, Pred keep) const {
-    std::vector<std::string> ids;
-    ids.reserve(count);
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-      if (std::invoke(keep, kinds_[i])) ids.emplace_back(ir.nodes[i].id);
-    }
-    return ids;
   }
 
   // The nodes themselves, as `select_nodes` would give them.

@@ -307,10 +307,7 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
   const ConsecutiveShuffles consecutive =
       consecutive_shuffles(ir, facts, graph_index(context), shuffles, kConsecutiveShuffleLimit);
   if (consecutive.entries >= 2) {
-    std::vector<std::string> ids;
-    ids.reserve(consecutive.first.size());
-    for (const TransformNode* node : consecutive.first) ids.push_back(node->id);
-    Finding f = make_finding(kConsecutive, std::move(ids));
+    Finding f = make_finding(kConsecutive, ids_of(consecutive.first));
     f.title = format_text(kConsecutive.title, consecutive.entries);
     if (const std::size_t listed = consecutive.first.size(); listed < consecutive.entries) {
       f.description = format_text(kConsecutiveCut, kConsecutive.description.view(), listed,
