@@ -113,10 +113,7 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
   if (sinks.empty()) {
     result.findings.push_back(make_finding(kNoSink));
   } else if (sinks.size() > 1) {
-    std::vector<std::string> ids;
-    ids.reserve(sinks.size());
-    for (const TransformNode* sink : sinks) ids.push_back(sink->id);
-    Finding f = make_finding(kMultipleSinks, std::move(ids));
+    Finding f = make_finding(kMultipleSinks, ids_of(sinks));
     f.title = format_text(kMultipleSinks.title, sinks.size());
     result.findings.push_back(std::move(f));
   }
