@@ -105,10 +105,7 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
 
   result.findings.reserve(facts.parsing.size() + 1);
   for (const auto& [node, pardo] : facts.parsing) {
-    Finding f = make_finding(kNoErrorHandling, node->id);
-    f.title = format_text(kNoErrorHandling.title, pardo->dofn_name);
-    f.description = format_text(kNoErrorHandling.description, pardo->dofn_name);
-    result.findings.push_back(std::move(f));
+    result.findings.push_back(make_finding(kNoErrorHandling, node->id, pardo->dofn_name));
   }
   if (sinks.empty()) {
     result.findings.push_back(make_finding(kNoSink));

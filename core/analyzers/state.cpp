@@ -122,10 +122,7 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     const double s = *size;
     result.metrics.set("data_profile_state_size_gb", s);
     if (s > rules_.large_measured_state_size_gb) {
-      Finding f = make_finding(kMeasuredCritical, ids_of(stateful));
-      const std::string shown = format_fixed(s, 0);
-      f.title = format_text(kMeasuredCritical.title, shown, n);
-      f.description = format_text(kMeasuredCritical.description, shown);
+      Finding f = make_finding(kMeasuredCritical, ids_of(stateful), format_fixed(s, 0), n);
       f.estimated_impact = Impact{std::nullopt, s * kStateCostPerGb, std::nullopt};
       result.findings.push_back(std::move(f));
     }
