@@ -35,7 +35,8 @@ struct FindingText {
   StaticText title;
   StaticText description;
   StaticText recommendation = std::nullopt;
-  std::optional<Impact> impact = std::nullopt;  // an impact computed from the graph is set by the caller
+  // An impact computed from the graph is set by the caller.
+  std::optional<Impact> impact = std::nullopt;
   float confidence = 0.0f;
 };
 

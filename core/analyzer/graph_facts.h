@@ -1,11 +1,10 @@
 // What the Beam analyzers ask of every node, worked out once per analysis and
 // kept in the AnalysisContext for every analyzer after the first: one byte per
 // node for its type and ParDo flags, the tallies of NodeCounts, whether a
-// source streams, and the
-// GraphIndex (built only when an analyzer first asks for it). A pass that
-// selects nodes reads those bytes, under half a megabyte even for a
-// million-line text, and touches only the nodes it keeps, instead of reading
-// every node (over 200 bytes each) once per analyzer.
+// source streams, and the GraphIndex (built only when an analyzer first asks
+// for it). A pass that selects nodes reads those bytes, under half a megabyte
+// even for a million-line text, and touches only the nodes it keeps, instead
+// of reading every node (160 bytes each) once per analyzer.
 //
 //   const GraphFacts& facts = graph_facts(context);
 //   for (const std::size_t i : facts.positions(&NodeKind::is<transform::Sink>)) ...
