@@ -6,13 +6,13 @@ module as users call it (argument matching, conversions and all).
 Prints calls per second of `analyze` on a 50-line Beam pipeline and on each
 Beam example in examples/, then the throughput of `analyze`, `analyze_flink`
 and `analyze_spark` on generated input of --lines lines, then the time
-`parse_pipeline` takes to build its object, and a read of its `nodes` its node
-objects, per node at a quarter, half and all of --lines (equal figures per
-node mean time linear in the node count), then the time of
-`prioritize_findings` and `merge_results` on --findings findings. The generated text
-mixes transforms with ordinary code, blank lines and comments, and names its
-transforms mostly distinctly (a counter in each name), so the graph grows
-with the input. It measures; it passes or fails nothing.
+`parse_pipeline` takes to build its object and a read of `nodes` takes to
+build its node objects, per node at a quarter, half and all of --lines (equal
+figures per node mean time linear in the node count), then the time of
+`prioritize_findings` and `merge_results` on --findings findings. The
+generated text mixes transforms with ordinary code, blank lines and comments,
+and names its transforms mostly distinctly (a counter in each name), so the
+graph grows with the input. It measures; it passes or fails nothing.
 """
 import argparse
 import glob

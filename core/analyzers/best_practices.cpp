@@ -4,8 +4,9 @@
 
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
+#include "core/support/unicode.h"
 
 namespace dadeduzevov {
 namespace {
@@ -102,13 +103,10 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
   const PipelineIR& ir = context.pipeline;
   const GraphFacts& facts = graph_facts(context);
   const NodeCounts& counts = facts.counts();
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
 
   if (counts.group_by_keys > counts.combine_per_keys) {
-    Finding f = make_finding(kPreferCombine,
-                             facts.node_ids(ir, counts.group_by_keys, &NodeKind::is<transform::GroupByKey>));
+    Finding f = make_finding(kPreferCombine, ids_of(facts.select(ir, &NodeKind::is<transform::GroupByKey>)));
     f.description = format_text(kPreferCombine.description, counts.group_by_keys,
                                 counts.combine_per_keys);
     result.findings.push_back(std::move(f));
@@ -126,7 +124,7 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
     result.findings.push_back(std::move(f));
   }
   if (counts.shuffles >= kExcessiveShuffles) {
-    Finding f = make_finding(kReshuffling, facts.node_ids(ir, counts.shuffles, &NodeKind::is_shuffle));
+    Finding f = make_finding(kReshuffling, ids_of(facts.select(ir, &NodeKind::is_shuffle)));
     f.title = format_text(kReshuffling.title, counts.shuffles);
     result.findings.push_back(std::move(f));
   }

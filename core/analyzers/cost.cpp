@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -85,9 +85,7 @@ Result<AnalysisResult> CostAnalyzer::analyze(const AnalysisContext& context) con
   const double state = rules_.persistent_disk_cost_per_gb_month * state_gb;
   const double total = compute + shuffle + state;
 
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
   result.metrics.set("estimated_compute_cost_per_month", compute);
   result.metrics.set("estimated_shuffle_cost_per_month", shuffle);
   result.metrics.set("estimated_state_cost_per_month", state);

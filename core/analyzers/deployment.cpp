@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/analyzers/finding_text.h"
+#include "core/analyzer/finding_text.h"
 
 namespace dadeduzevov {
 namespace {
@@ -137,9 +137,7 @@ void check(const DeploymentConfig& config, AnalysisResult& result) {
 }  // namespace
 
 Result<AnalysisResult> DeploymentAnalyzer::analyze(const AnalysisContext& context) const {
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
   const std::optional<DeploymentConfig>& config = context.pipeline.metadata.deployment_config;
   if (config) {
     check(*config, result);

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -103,7 +103,8 @@ Result<AnalysisResult> FlinkCheckpointAnalyzer::analyze(const AnalysisContext& c
   const CustomNodeIndex& markers = custom_node_index(context);
   const bool stateful = is_stateful(ir);
   const TransformNode* config = markers.first("flink_checkpoint_config");
-  AnalysisResult result = start_result(*this, 0.8f);
+  AnalysisResult result = start_result(*this);
+  result.confidence = 0.8f;
   result.metrics.set("checkpointing_configured", config != nullptr ? 1.0 : 0.0);
 
   if (config == nullptr) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -123,7 +123,8 @@ Result<AnalysisResult> FlinkStateAnalyzer::analyze(const AnalysisContext& contex
   const TransformNode* backend = markers.first("flink_state_backend");
   const std::optional<std::uint64_t> cardinality = measured_key_cardinality(context);
 
-  AnalysisResult result = start_result(*this, 0.78f);
+  AnalysisResult result = start_result(*this);
+  result.confidence = 0.78f;
   result.metrics.set("keyed_state_count", static_cast<double>(keyed.size()));
   result.metrics.set("state_backend_configured", backend != nullptr ? 1.0 : 0.0);
   if (backend != nullptr) {

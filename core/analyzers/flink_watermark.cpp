@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/analyzers/windowing.h"
 
 namespace dadeduzevov {
@@ -67,7 +67,8 @@ Result<AnalysisResult> FlinkWatermarkAnalyzer::analyze(const AnalysisContext& co
   const std::vector<const TransformNode*> windows = graph_facts(context).select(ir, &NodeKind::is<transform::Windowing>);
   const TransformNode* watermark = markers.first("flink_watermark");
 
-  AnalysisResult result = start_result(*this, 0.75f);
+  AnalysisResult result = start_result(*this);
+  result.confidence = 0.75f;
   result.metrics.set("window_count", static_cast<double>(windows.size()));
   result.metrics.set("watermark_configured", watermark != nullptr ? 1.0 : 0.0);
 

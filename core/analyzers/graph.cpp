@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
 
 namespace dadeduzevov {
@@ -97,7 +97,7 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
   const std::size_t fan_out = calculate_max_fan_out(index);
   const double score = complexity_score(n, e, depth, fan_in, fan_out);
 
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   result.metrics.set("pipeline_depth", static_cast<double>(depth));
   result.metrics.set("max_fan_in", static_cast<double>(fan_in));
   result.metrics.set("max_fan_out", static_cast<double>(fan_out));

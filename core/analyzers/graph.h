@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/analyzer/analyzer.h"
-#include "core/analyzers/graph_index.h"
+#include "core/ir/graph_index.h"
 
 namespace dadeduzevov {
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
@@ -102,21 +102,14 @@ KeyRisk classify(const HotKeyRules& rules, std::string_view key, std::optional<s
 
 // The row with the key as its only placeholder in title and description.
 Finding keyed_finding(const FindingText& text, std::string_view key) {
-  Finding f = make_finding(text);
-  f.title = format_text(text.title, key);
-  f.description = format_text(text.description, key);
-  return f;
+  return fill_texts(make_finding(text), text, key);
 }
 
 Finding build_finding(const HotKeyRules& rules, KeyRisk risk, std::string_view key,
                       std::optional<std::size_t> c) {
   switch (risk) {
-    case KeyRisk::MeasuredLow: {
-      Finding f = make_finding(kLowCardinality);
-      f.title = format_text(kLowCardinality.title, *c, key);
-      f.description = format_text(kLowCardinality.description, *c, key);
-      return f;
-    }
+    case KeyRisk::MeasuredLow:
+      return fill_texts(make_finding(kLowCardinality), kLowCardinality, *c, key);
     case KeyRisk::High: {
       Finding f = keyed_finding(kHighRisk, key);
       if (c) {
@@ -146,7 +139,7 @@ Finding HotKeyAnalyzer::assess_key_risk(const std::optional<std::string>& key_ex
 }
 
 Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) const {
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   const std::optional<std::size_t> c = measured_cardinality(context.data_profile);
   std::size_t group_by_key = 0;
   std::size_t co_group_by_key = 0;

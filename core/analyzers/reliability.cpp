@@ -7,9 +7,10 @@
 #include <vector>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
+#include "core/support/unicode.h"
 
 namespace dadeduzevov {
 namespace {
@@ -90,9 +91,7 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
   const Survey facts = survey(context.pipeline, graph_facts(context));
   const std::vector<const TransformNode*>& sinks = facts.sinks;
   LowerCaseSearch search;
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
 
   // Error handling and side outputs are one test; both flags always agree.
   const bool error_handling = facts.side_outputs;
@@ -106,18 +105,12 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
 
   result.findings.reserve(facts.parsing.size() + 1);
   for (const auto& [node, pardo] : facts.parsing) {
-    Finding f = make_finding(kNoErrorHandling, node->id);
-    f.title = format_text(kNoErrorHandling.title, pardo->dofn_name);
-    f.description = format_text(kNoErrorHandling.description, pardo->dofn_name);
-    result.findings.push_back(std::move(f));
+    result.findings.push_back(make_finding(kNoErrorHandling, node->id, pardo->dofn_name));
   }
   if (sinks.empty()) {
     result.findings.push_back(make_finding(kNoSink));
   } else if (sinks.size() > 1) {
-    std::vector<std::string> ids;
-    ids.reserve(sinks.size());
-    for (const TransformNode* sink : sinks) ids.push_back(sink->id);
-    Finding f = make_finding(kMultipleSinks, std::move(ids));
+    Finding f = make_finding(kMultipleSinks, ids_of(sinks));
     f.title = format_text(kMultipleSinks.title, sinks.size());
     result.findings.push_back(std::move(f));
   }

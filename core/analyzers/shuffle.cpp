@@ -9,9 +9,9 @@
 #include <utility>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
-#include "core/analyzers/selections.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
+#include "core/analyzer/selections.h"
 
 namespace dadeduzevov {
 namespace {
@@ -285,7 +285,7 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
   const GraphFacts& facts = graph_facts(context);
   const std::vector<const TransformNode*> shuffles = facts.select(ir, &NodeKind::is_shuffle);
   const std::size_t n = shuffles.size();
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   result.metrics.set("shuffle_operation_count", static_cast<double>(n));
   if (n == 0) {
     result.summary = "No shuffle operations detected";
@@ -307,10 +307,7 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
   const ConsecutiveShuffles consecutive =
       consecutive_shuffles(ir, facts, graph_index(context), shuffles, kConsecutiveShuffleLimit);
   if (consecutive.entries >= 2) {
-    std::vector<std::string> ids;
-    ids.reserve(consecutive.first.size());
-    for (const TransformNode* node : consecutive.first) ids.push_back(node->id);
-    Finding f = make_finding(kConsecutive, std::move(ids));
+    Finding f = make_finding(kConsecutive, ids_of(consecutive.first));
     f.title = format_text(kConsecutive.title, consecutive.entries);
     if (const std::size_t listed = consecutive.first.size(); listed < consecutive.entries) {
       f.description = format_text(kConsecutiveCut, kConsecutive.description.view(), listed,

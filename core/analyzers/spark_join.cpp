@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -93,7 +93,8 @@ Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context
                          .measured_confidence = 0.82f,
                          .low_below = rules_.low_cardinality_threshold,
                          .downgrade_from = rules_.high_cardinality_downgrade_threshold};
-  AnalysisResult result = start_result(*this, 0.72f);
+  AnalysisResult result = start_result(*this);
+  result.confidence = 0.72f;
   result.metrics.set("join_count", static_cast<double>(joins.size()));
 
   if (const TransformNode* config = markers.first("spark_broadcast_threshold_config")) {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -83,7 +83,8 @@ Result<AnalysisResult> SparkShuffleAnalyzer::analyze(const AnalysisContext& cont
   const CustomNodeIndex& markers = custom_node_index(context);
   const std::vector<const TransformNode*> wide = markers.nodes("spark_wide_transform");
   const std::size_t w = wide.size();
-  AnalysisResult result = start_result(*this, 0.75f);
+  AnalysisResult result = start_result(*this);
+  result.confidence = 0.75f;
   result.metrics.set("wide_transform_count", static_cast<double>(w));
 
   if (const std::optional<std::uint64_t> partitions = configured_partitions(markers)) {

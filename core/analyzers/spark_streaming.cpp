@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/analyzers/framework_findings.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -110,7 +110,8 @@ void judge_cache(const TransformNode& cache, AnalysisResult& result) {
 
 Result<AnalysisResult> SparkStreamingAnalyzer::analyze(const AnalysisContext& context) const {
   const CustomNodeIndex& markers = custom_node_index(context);
-  AnalysisResult result = start_result(*this, 0.78f);
+  AnalysisResult result = start_result(*this);
+  result.confidence = 0.78f;
   const TransformNode* query = markers.first("spark_streaming_query");
   result.metrics.set("is_streaming", query != nullptr ? 1.0 : 0.0);
   if (query != nullptr) judge_query(*query, result);

@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
-#include "core/analyzers/selections.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
+#include "core/analyzer/selections.h"
 #include "core/support/format.h"
 #include "core/support/unicode.h"
 
@@ -84,14 +84,6 @@ std::string_view dofn_name(const TransformNode& node) {
   return std::get<transform::ParDo>(node.node_type).dofn_name;
 }
 
-bool suggests_high_cardinality(const TransformNode& node) {
-  const std::string lowered = to_lower(dofn_name(node));
-  for (const std::string_view word : kHighCardinalityWords) {
-    if (lowered.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<const TransformNode*> StateAnalyzer::find_stateful_operations(const PipelineIR& ir) {
@@ -102,7 +94,7 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
   const std::vector<const TransformNode*> stateful =
       graph_facts(context).select(context.pipeline, &NodeKind::is_stateful);
   const std::size_t n = stateful.size();
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   result.metrics.set("stateful_operation_count", static_cast<double>(n));
   if (n == 0) {
     result.summary = "No stateful operations detected";
@@ -117,8 +109,11 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     result.findings.push_back(std::move(growth));
     result.findings.push_back(make_finding(kLifecycleCheck, node->id));
   }
+  LowerCaseSearch search;
   for (const TransformNode* node : stateful) {
-    if (suggests_high_cardinality(*node)) result.findings.push_back(make_finding(kHighCardinality, node->id));
+    if (search.contains_any(dofn_name(*node), kHighCardinalityWords)) {
+      result.findings.push_back(make_finding(kHighCardinality, node->id));
+    }
   }
 
   const std::optional<double> size =
@@ -127,13 +122,7 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     const double s = *size;
     result.metrics.set("data_profile_state_size_gb", s);
     if (s > rules_.large_measured_state_size_gb) {
-      std::vector<std::string> ids;
-      ids.reserve(n);
-      for (const TransformNode* node : stateful) ids.push_back(node->id);
-      Finding f = make_finding(kMeasuredCritical, std::move(ids));
-      const std::string shown = format_fixed(s, 0);
-      f.title = format_text(kMeasuredCritical.title, shown, n);
-      f.description = format_text(kMeasuredCritical.description, shown);
+      Finding f = make_finding(kMeasuredCritical, ids_of(stateful), format_fixed(s, 0), n);
       f.estimated_impact = Impact{std::nullopt, s * kStateCostPerGb, std::nullopt};
       result.findings.push_back(std::move(f));
     }

@@ -4,9 +4,10 @@
 
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
+#include "core/support/unicode.h"
 
 namespace dadeduzevov {
 namespace {
@@ -159,9 +160,7 @@ Result<AnalysisResult> SynthesisEngine::analyze(const AnalysisContext& context) 
   const float o = overall_score(p, r, c);
   const Verdict& verdict = verdict_of(o);
 
-  AnalysisResult result;
-  result.analyzer_name = name();
-  result.version = version();
+  AnalysisResult result = start_result(*this);
   result.metrics.set("overall_risk_score", static_cast<double>(o));
   result.metrics.set("performance_score", static_cast<double>(p));
   result.metrics.set("reliability_score", static_cast<double>(r));

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "core/analyzers/finding_text.h"
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/finding_text.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 namespace {
@@ -73,7 +73,7 @@ Result<AnalysisResult> WindowingAnalyzer::analyze(const AnalysisContext& context
   const bool streaming = facts.streaming();
   const std::vector<const TransformNode*> windows =
       facts.select(context.pipeline, &NodeKind::is<transform::Windowing>);
-  AnalysisResult result = make_result(*this);
+  AnalysisResult result = start_result(*this);
   result.metrics.set("windowing_operation_count", static_cast<double>(windows.size()));
   if (!streaming && windows.empty()) {
     result.summary = "Batch pipeline detected; windowing not applicable";

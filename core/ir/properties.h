@@ -7,8 +7,8 @@
 //
 // A node's Properties is a read-only view of members a graph keeps, like its
 // texts: one word in the node (the count lies in front of the members),
-// nothing on the heap, and nodes with the same members may share them. A PropertiesBuilder gathers the members, then keeps
-// them once:
+// nothing on the heap, and nodes with the same members may share them. A
+// PropertiesBuilder gathers the members, then keeps them once:
 //
 //   PropertiesBuilder p;
 //   p.set_text("key_expr", key);       // a view of the source, copied when kept

@@ -219,7 +219,7 @@ class NodeAppender {
 
  private:
   TransformNode& add(KeptText name, KeptText id, TransformType type, TextList outputs) {
-    // Built in place rather than moved in: a node is a few hundred bytes.
+    // Built in place rather than moved in: a node is 160 bytes.
     TransformNode& node = ir_.nodes.emplace_back();
     node.name = name;
     node.id = id;

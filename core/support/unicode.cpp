@@ -149,4 +149,10 @@ void append_lower(std::string_view text, std::string& out) {
   append_lower_icu(text.substr(run_start), out);
 }
 
+std::string_view LowerCaseSearch::lower(std::string_view text) {
+  lowered_.clear();
+  append_lower(text, lowered_);
+  return lowered_;
+}
+
 }  // namespace dadeduzevov

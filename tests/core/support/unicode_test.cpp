@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace dadeduzevov {
 namespace {
 
@@ -39,6 +44,33 @@ TEST(ToLower, AppendKeepsWhatIsThere) {
   EXPECT_EQ(cased, "A\xcf\x83");
   append_lower("B\xce\xa3\xc4\xb0", cased);
   EXPECT_EQ(cased, "A\xcf\x83" "b\xcf\x83i\xcc\x87");
+}
+
+// One search serves every case in turn, so a case that leaves a longer
+// lower-cased text behind would show in the case after it.
+TEST(LowerCaseSearch, FindsWordsAsWrittenInTheLowerCasedText) {
+  const std::vector<std::string> parse = {"parse"};
+  const struct {
+    std::string_view text;
+    bool found;
+  } cases[] = {
+      {"ParseJsonRecords", true},
+      {"Pa", false},  // nothing kept from the text before
+      {"PARSE", true},
+      {"\xce\xa3PARSE\xce\xa3", true},  // the ICU path, not the ASCII one
+      {"pars\xff" "e", false},
+      {"", false},
+  };
+  LowerCaseSearch search;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(search.contains_any(c.text, parse), c.found);
+  }
+  EXPECT_TRUE(search.contains_any("DeadLetterSink", {"dead", "error", "dlq"}));
+  EXPECT_FALSE(search.contains_any("DeadLetterSink", {"Dead"}));  // a word is not lower-cased
+  EXPECT_TRUE(search.contains_any("Anything", {""}));             // an empty word is everywhere
+  EXPECT_FALSE(search.contains_any("Anything", std::array<std::string_view, 0>{}));
+  EXPECT_TRUE(search.contains_any("\xc4\xb0" "D", std::array<std::string_view, 1>{"i\xcc\x87" "d"}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "core/analyzers/selections.h"
+#include "core/analyzer/selections.h"
 
 #include <string_view>
 #include <variant>
 
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/graph_facts.h"
 
 namespace dadeduzevov {
 

@@ -1,4 +1,4 @@
-#include "core/analyzers/finding_text.h"
+#include "core/analyzer/finding_text.h"
 
 #include <utility>
 
@@ -24,11 +24,28 @@ Finding make_finding(const FindingText& text, std::string_view affected_node) {
   return f;
 }
 
-AnalysisResult make_result(const Analyzer& analyzer) {
+std::vector<std::string> ids_of(std::span<const TransformNode* const> nodes) {
+  std::vector<std::string> ids;
+  ids.reserve(nodes.size());
+  for (const TransformNode* node : nodes) ids.push_back(node->id);
+  return ids;
+}
+
+AnalysisResult start_result(const Analyzer& analyzer) {
   AnalysisResult result;
   result.analyzer_name = analyzer.name();
   result.version = analyzer.version();
   return result;
+}
+
+std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none) {
+  if (result.findings.empty()) return std::string(none);
+  return fmt::format(fmt::runtime(found), result.findings.size());
+}
+
+std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context) {
+  if (!context.data_profile || !context.data_profile->key_cardinality) return std::nullopt;
+  return *context.data_profile->key_cardinality;
 }
 
 }  // namespace dadeduzevov

@@ -1,4 +1,4 @@
-#include "core/analyzers/graph_index.h"
+#include "core/ir/graph_index.h"
 
 #include <algorithm>
 #include <string_view>
@@ -14,9 +14,10 @@ constexpr Vertex kNone = GraphIndex::kNone;
 namespace {
 
 // How many items ahead the construction loops ask for the memory they will
-// read. Node ids and edge ends are separate heap blocks, and on a large graph
-// nearly every one is a cache miss; asked for early, the misses overlap
-// instead of following one another.
+// read. Node ids and edge ends view the graph's text arena, away from the
+// nodes and edges that hold them, and the id table's slots are scattered; on
+// a large graph, asked for early, their cache misses overlap instead of
+// following one another.
 constexpr std::size_t kAhead = 8;
 
 void prefetch(const void* p) noexcept { __builtin_prefetch(p); }

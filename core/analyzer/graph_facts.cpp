@@ -1,4 +1,4 @@
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/graph_facts.h"
 
 #include <memory>
 #include <optional>

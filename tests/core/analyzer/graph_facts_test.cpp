@@ -1,4 +1,4 @@
-#include "core/analyzers/graph_facts.h"
+#include "core/analyzer/graph_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analyzer/finding_text.h"
 #include "core/analyzer/json.h"
 #include "core/analyzers/registry.h"
 #include "tests/core/analyzers/analyzer_support.h"
@@ -71,7 +72,7 @@ TEST(GraphFacts, CountsEveryKindInOnePass) {
   EXPECT_EQ(c.side_output_pardos, 1u);
   EXPECT_TRUE(facts.streaming());
   EXPECT_EQ(facts.positions(&NodeKind::is_shuffle), (std::vector<std::size_t>{2, 3, 4, 5}));
-  EXPECT_EQ(facts.node_ids(ir, 2, &NodeKind::is<transform::GroupByKey>),
+  EXPECT_EQ(ids_of(facts.select(ir, &NodeKind::is<transform::GroupByKey>)),
             (std::vector<std::string>{"node_2", "node_3"}));
   EXPECT_EQ(facts.select(ir, &NodeKind::is<transform::Sink>), (std::vector<const TransformNode*>{&ir.nodes[8]}));
 }

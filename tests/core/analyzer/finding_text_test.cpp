@@ -1,4 +1,4 @@
-#include "core/analyzers/finding_text.h"
+#include "core/analyzer/finding_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 // What the Beam analyzers ask of every node, worked out once per analysis and
 // kept in the AnalysisContext for every analyzer after the first: one byte per
 // node for its type and ParDo flags, the tallies of NodeCounts, whether a
-// source streams, and the
-// GraphIndex (built only when an analyzer first asks for it). A pass that
-// selects nodes reads those bytes, under half a megabyte even for a
-// million-line text, and touches only the nodes it keeps, instead of reading
-// every node (over 200 bytes each) once per analyzer.
+// source streams, and the GraphIndex (built only when an analyzer first asks
+// for it). A pass that selects nodes reads those bytes, under half a megabyte
+// even for a million-line text, and touches only the nodes it keeps, instead
+// of reading every node (160 bytes each) once per analyzer.
 //
 //   const GraphFacts& facts = graph_facts(context);
 //   for (const std::size_t i : facts.positions(&NodeKind::is<transform::Sink>)) ...
@@ -17,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -25,9 +23,9 @@
 #include <vector>
 
 #include "core/analyzer/context.h"
-#include "core/analyzers/graph_index.h"
-#include "core/analyzers/node_counts.h"
-#include "core/analyzers/selections.h"
+#include "core/analyzer/node_counts.h"
+#include "core/analyzer/selections.h"
+#include "core/ir/graph_index.h"
 #include "core/ir/pipeline.h"
 
 namespace dadeduzevov {
@@ -91,17 +89,6 @@ class GraphFacts {
       if (std::invoke(keep, kinds_[i])) out.push_back(i);
     }
     return out;
-  }
-
-  // Copies of their ids; `count` is how many there are.
-  template <class Pred>
-  std::vector<std::string> node_ids(const PipelineIR& ir, std::size_t count, Pred keep) const {
-    std::vector<std::string> ids;
-    ids.reserve(count);
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-      if (std::invoke(keep, kinds_[i])) ids.emplace_back(ir.nodes[i].id);
-    }
-    return ids;
   }
 
   // The nodes themselves, as `select_nodes` would give them.
