@@ -11,11 +11,13 @@
 namespace dadeduzevov {
 
 // Field order is also the element order of the profile's JSON array form.
+// Every field starts absent, so a profile names only what was measured:
+// DataProfile{.key_cardinality = 500}.
 struct DataProfile {
-  std::optional<double> estimated_throughput_per_sec;
-  std::optional<std::size_t> average_element_size_bytes;
-  std::optional<std::size_t> key_cardinality;
-  std::optional<double> estimated_state_size_gb;
+  std::optional<double> estimated_throughput_per_sec = std::nullopt;
+  std::optional<std::size_t> average_element_size_bytes = std::nullopt;
+  std::optional<std::size_t> key_cardinality = std::nullopt;
+  std::optional<double> estimated_state_size_gb = std::nullopt;
 };
 
 // What analyzers work out about the graph for the analyzers after them

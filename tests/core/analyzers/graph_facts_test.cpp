@@ -13,15 +13,7 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::cogbk;
-using testing::cpk;
-using testing::flatten;
-using testing::gbk;
-using testing::graph_of;
-using testing::pardo;
-using testing::sink;
-using testing::source;
-using testing::windowing;
+using namespace test_support;
 
 struct KindCase {
   const char* name;
@@ -137,9 +129,9 @@ TEST(GraphFacts, SharedContextGivesTheSameResultsAsFreshOnes) {
                                      pardo(pick(2) == 0 ? "ParseFn" : "IdentityFn",
                                            {pick(4) == 0, pick(4) == 0, pick(8) == 0}),
                                      gbk(), cogbk(), cpk(), flatten(), windowing(), sink()};
-      nodes.push_back(testing::make_node("node_" + std::to_string(pick(6)), types[pick(8)]));
+      nodes.push_back(make_node("node_" + std::to_string(pick(6)), types[pick(8)]));
     }
-    const AnalysisContext shared{testing::chained_graph(std::move(nodes)), std::nullopt};
+    const AnalysisContext shared{chained_graph(std::move(nodes)), std::nullopt};
     std::vector<AnalysisResult> together;
     std::vector<AnalysisResult> alone;
     for (const auto& analyzer : create_analyzers(RulesConfig{})) {

@@ -10,10 +10,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
+
+using namespace test_support;
 
 TransformType source() { return transform::Source{"pubsub"}; }
 TransformType pardo() { return transform::ParDo{"Fn", false, false, false}; }
@@ -21,10 +23,10 @@ TransformType gbk() { return transform::GroupByKey{}; }
 TransformType flatten() { return transform::Flatten{}; }
 
 TransformNode node(std::string id, TransformType type, std::string name = {}) {
-  return testing::make_node(std::move(id), std::move(type), std::move(name));
+  return make_node(std::move(id), std::move(type), std::move(name));
 }
 
-PipelineIR chained(std::vector<TransformNode> nodes) { return testing::chained_graph(std::move(nodes)); }
+PipelineIR chained(std::vector<TransformNode> nodes) { return chained_graph(std::move(nodes)); }
 
 // A Source followed by n - 1 Flatten nodes with distinct ids.
 PipelineIR chain_from_source(std::size_t n) {
@@ -36,24 +38,7 @@ PipelineIR chain_from_source(std::size_t n) {
   return chained(std::move(nodes));
 }
 
-AnalysisResult analyze(PipelineIR ir) {
-  const AnalysisContext context{std::move(ir), std::nullopt};
-  Result<AnalysisResult> result = GraphAnalyzer().analyze(context);
-  EXPECT_TRUE(result.ok());
-  return std::move(result).value();
-}
-
-double metric(const AnalysisResult& r, std::string_view name) {
-  const double* v = r.metrics.find(name);
-  EXPECT_NE(v, nullptr) << name;
-  return v == nullptr ? -1.0 : *v;
-}
-
-std::vector<std::string> finding_ids(const AnalysisResult& r) {
-  std::vector<std::string> ids;
-  for (const Finding& f : r.findings) ids.emplace_back(f.id);
-  return ids;
-}
+AnalysisResult analyze(PipelineIR ir) { return run(GraphAnalyzer(), std::move(ir)); }
 
 // The walks exactly as first described: recursion over get_downstream_nodes
 // with sets of ids. Only for small graphs.
@@ -163,7 +148,7 @@ TEST(GraphAnalyzer, ChainOfFiveFromSource) {
   EXPECT_EQ(metric(r, "max_fan_out"), 1.0);
   EXPECT_EQ(metric(r, "node_count"), 5.0);
   EXPECT_EQ(metric(r, "edge_count"), 4.0);
-  EXPECT_DOUBLE_EQ(metric(r, "complexity_score"), 17.5 / 6.0 * 100.0);
+  EXPECT_DOUBLE_EQ(metric(r, "complexity_score").value_or(-1.0), 17.5 / 6.0 * 100.0);
   EXPECT_EQ(r.summary, "Pipeline has 5 nodes, 4 edges, complexity score 291.7, depth 5");
 }
 

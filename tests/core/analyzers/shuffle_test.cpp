@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "core/parser/beam.h"
-#include "tests/core/analyzers/findings.h"
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
 
-using namespace testing;  // the analyzer test helpers
+using namespace test_support;
 
 TransformNode gbk(std::string id) { return make_node(std::move(id), transform::GroupByKey{}); }
 TransformNode cogbk(std::string id) { return make_node(std::move(id), transform::CoGroupByKey{}); }
@@ -56,7 +55,7 @@ TEST(ShuffleAnalyzer, Identity) {
 }
 
 TEST(ShuffleAnalyzer, NoShuffleOperations) {
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), testing::chained_graph({read("node_r"), pardo("node_p")}));
+  const AnalysisResult r = run(ShuffleAnalyzer(), chained_graph({read("node_r"), pardo("node_p")}));
   EXPECT_EQ(r.analyzer_name, "ShuffleAnalyzer");
   EXPECT_TRUE(r.findings.empty());
   EXPECT_EQ(r.metrics.size(), 1u);
@@ -67,9 +66,9 @@ TEST(ShuffleAnalyzer, NoShuffleOperations) {
 
 TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
   // Stage numbers count shuffles only: the GroupByKey at position 4 is stage 1.
-  const AnalysisResult r = testing::run(
+  const AnalysisResult r = run(
       ShuffleAnalyzer(),
-      testing::chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
+      chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
                               make_node("node_g", transform::GroupByKey{"k"}, "Group"),
                               make_node("node_c", transform::CombinePerKey{"sum"}, "Count"), pardo("node_x"),
                               make_node("node_j", transform::CoGroupByKey{}, "Join")}));
@@ -137,7 +136,7 @@ class ConsecutiveShuffles : public ::testing::TestWithParam<ConsecutiveCase> {};
 TEST_P(ConsecutiveShuffles, ListAndFinding) {
   const ConsecutiveCase& c = GetParam();
   EXPECT_EQ(consecutive_ids(c.build()), c.expected);
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), c.build());
+  const AnalysisResult r = run(ShuffleAnalyzer(), c.build());
   if (c.expected.empty()) {
     for (const Finding& f : r.findings) EXPECT_NE(f.id, "SHUFFLE_CONSECUTIVE");
     return;
@@ -153,15 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsecutiveShuffles,
     ::testing::Values(
         ConsecutiveCase{"ThreeInARowListTheMiddleTwice",
-                        [] { return testing::chained_graph({read("node_r"), gbk("node_a"), cogbk("node_b"), combine("node_c")}); },
+                        [] { return chained_graph({read("node_r"), gbk("node_a"), cogbk("node_b"), combine("node_c")}); },
                         {"node_a", "node_b", "node_b", "node_c"}},
         ConsecutiveCase{"ParDoBreaksTheSequence",
-                        [] { return testing::chained_graph({gbk("node_a"), pardo("node_p"), gbk("node_b")}); },
+                        [] { return chained_graph({gbk("node_a"), pardo("node_p"), gbk("node_b")}); },
                         {}},
-        ConsecutiveCase{"SingleShuffle", [] { return testing::chained_graph({read("node_r"), gbk("node_a")}); }, {}},
+        ConsecutiveCase{"SingleShuffle", [] { return chained_graph({read("node_r"), gbk("node_a")}); }, {}},
         ConsecutiveCase{"RepeatedIdPairsEveryBearer",
                         // Both bearers of node_g lead to both: four pairs.
-                        [] { return testing::chained_graph({read("node_r"), gbk("node_g"), gbk("node_g"), flatten("node_f")}); },
+                        [] { return chained_graph({read("node_r"), gbk("node_g"), gbk("node_g"), flatten("node_f")}); },
                         {"node_g", "node_g", "node_g", "node_g", "node_g", "node_g", "node_g", "node_g"}},
         ConsecutiveCase{"StableSortByInDegree",
                         // In-degrees: node_z 2, node_b 1, node_c 2. The list before sorting is
@@ -231,7 +230,7 @@ TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
         default: nodes.push_back(pardo(id)); break;
       }
     }
-    PipelineIR ir = testing::chained_graph(std::move(nodes));
+    PipelineIR ir = chained_graph(std::move(nodes));
     if (pick(1) == 0 && n > 0) {
       ir.edges.clear();
       for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {
@@ -247,7 +246,7 @@ TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
   Result<PipelineIR> ir =
       BeamPipelineParser().parse("import apache_beam as beam\ngrouped = pairs | beam.CoGroupByKey()\n");
   ASSERT_TRUE(ir.ok());
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), std::move(ir).value());
+  const AnalysisResult r = run(ShuffleAnalyzer(), std::move(ir).value());
   EXPECT_EQ(finding_ids(r),
             (std::vector<std::string>{"SHUFFLE_GROUPBYKEY_1", "SHUFFLE_COGROUPBYKEY_2", "SHUFFLE_CONSECUTIVE"}));
   EXPECT_EQ(r.findings.back().affected_nodes, (std::vector<std::string>{"node_groupbykey", "node_cogroupbykey"}));
@@ -255,7 +254,7 @@ TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
 
 // k GroupByKey nodes bearing one id, chained: every one leads to all k.
 PipelineIR repeated_group_by_key(std::size_t k) {
-  return testing::chained_graph(std::vector<TransformNode>(k, gbk("node_groupbykey")));
+  return chained_graph(std::vector<TransformNode>(k, gbk("node_groupbykey")));
 }
 
 // `sources` GroupByKey nodes bearing node_a, `targets` bearing node_b, one edge a -> b.

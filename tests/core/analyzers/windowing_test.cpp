@@ -6,21 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/analyzers/findings.h"
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
 
-using namespace testing;  // the analyzer test helpers
+using namespace test_support;
 
 TransformNode source(std::string type, std::string id = "node_read") {
-  return make_node(std::move(id), transform::Source{testing::kept(type)});
+  return make_node(std::move(id), transform::Source{kept(type)});
 }
 
 TransformNode window(std::string id, std::string type, std::optional<std::uint64_t> lateness = std::nullopt,
                      std::optional<std::string> trigger = std::nullopt) {
-  return make_node(std::move(id), transform::Windowing{testing::kept(type), 60, testing::kept_optional(trigger), lateness, "x"});
+  return make_node(std::move(id), transform::Windowing{kept(type), 60, kept_optional(trigger), lateness, "x"});
 }
 
 TEST(WindowingAnalyzer, Identity) {
@@ -31,14 +30,14 @@ TEST(WindowingAnalyzer, Identity) {
 }
 
 TEST(WindowingAnalyzer, FindsWindowingOperationsInNodeOrder) {
-  const PipelineIR ir = testing::chained_graph(
+  const PipelineIR ir = chained_graph(
       {window("node_w1", "fixed"), source("pubsub"), window("node_w2", "global"), window("node_w1", "session")});
   std::vector<const TransformNode*> expected = {&ir.nodes[0], &ir.nodes[2], &ir.nodes[3]};
   EXPECT_EQ(WindowingAnalyzer::find_windowing_operations(ir), expected);
 }
 
 TEST(WindowingAnalyzer, EveryFindingText) {
-  const AnalysisResult missing = testing::run(WindowingAnalyzer(), testing::chained_graph({source("pubsub")}));
+  const AnalysisResult missing = run(WindowingAnalyzer(), chained_graph({source("pubsub")}));
   ASSERT_EQ(missing.findings.size(), 1u);
   expect_finding(missing.findings[0],
                  {.id = "WINDOWING_MISSING",
@@ -53,8 +52,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
                   .confidence = 0.75f});
 
-  const AnalysisResult r = testing::run(
-      WindowingAnalyzer(), testing::chained_graph({source("pubsub"), window("node_w1", "global"),
+  const AnalysisResult r = run(
+      WindowingAnalyzer(), chained_graph({source("pubsub"), window("node_w1", "global"),
                                                    window("node_w2", "fixed", 90000)}));
   ASSERT_EQ(r.findings.size(), 3u);
   expect_finding(r.findings[0],
@@ -109,7 +108,7 @@ class WindowingCases : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowingCases, Findings) {
   const WindowCase& c = GetParam();
-  const AnalysisResult r = testing::run(WindowingAnalyzer(), testing::chained_graph(c.nodes));
+  const AnalysisResult r = run(WindowingAnalyzer(), chained_graph(c.nodes));
   EXPECT_EQ(r.analyzer_name, "WindowingAnalyzer");
   EXPECT_EQ(finding_ids(r), c.ids);
   std::vector<std::vector<std::string>> affected;

@@ -22,7 +22,7 @@
 #include "tests/core/frameworks/describe.h"
 #include "tests/core/ir/graph_builders.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov::test_support {
 
 // Lines as every parser numbers them: split at each line feed, a carriage
 // return directly before it dropped, a final line feed opening no further line.
@@ -140,4 +140,4 @@ inline TransformNode plain_node(std::string id, std::string name, TransformType 
   return node;
 }
 
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov::test_support

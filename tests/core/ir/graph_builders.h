@@ -11,7 +11,7 @@
 
 #include "core/ir/pipeline.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov::test_support {
 
 // A copy of `text` kept for the whole test run, for nodes built outside a
 // graph (a graph keeps its own nodes' texts).
@@ -60,4 +60,4 @@ inline PipelineIR chained_graph(std::vector<TransformNode> nodes) {
   return ir;
 }
 
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov::test_support
