@@ -24,7 +24,7 @@
 
 namespace dadeduzevov::test_support {
 
-inline TransformType source(std::string type = "text_file") { return transform::Source{kept(type)}; }
+inline TransformType source(KeptText type = "text_file") { return transform::Source{type}; }
 inline TransformType sink() { return transform::Sink{"bigquery"}; }
 inline TransformType gbk() { return transform::GroupByKey{}; }
 inline TransformType cogbk() { return transform::CoGroupByKey{}; }
@@ -36,8 +36,8 @@ struct PardoFlags {
   bool side_inputs = false;
   bool side_outputs = false;
 };
-inline TransformType pardo(std::string dofn_name, PardoFlags flags = {}) {
-  return transform::ParDo{kept(dofn_name), flags.stateful, flags.side_inputs, flags.side_outputs};
+inline TransformType pardo(KeptText dofn_name, PardoFlags flags = {}) {
+  return transform::ParDo{dofn_name, flags.stateful, flags.side_inputs, flags.side_outputs};
 }
 
 inline DeploymentConfig deployment(bool streaming_engine, std::optional<std::uint64_t> min_workers = std::nullopt) {
@@ -50,11 +50,11 @@ inline DeploymentConfig deployment(bool streaming_engine, std::optional<std::uin
 // A chained graph of nodes with ids node_0, node_1, ... in the order given.
 inline PipelineIR graph_of(std::vector<TransformType> types,
                            std::optional<DeploymentConfig> deployment = std::nullopt) {
-  std::vector<TransformNode> nodes;
+  PipelineIR ir = PipelineIR::create("test");
   for (std::size_t i = 0; i < types.size(); ++i) {
-    nodes.push_back(make_node("node_" + std::to_string(i), std::move(types[i])));
+    ir.nodes.push_back(make_node(ir.keep("node_" + std::to_string(i)), std::move(types[i])));
   }
-  PipelineIR ir = chained_graph(std::move(nodes));
+  chain_edges(ir);
   ir.metadata.deployment_config = std::move(deployment);
   return ir;
 }

@@ -10,13 +10,13 @@ namespace {
 
 using namespace test_support;
 
-TransformNode watermark(PropertyValue bound) {
+NodeSpec watermark(PropertyValue bound) {
   return marker("node_m", "flink_watermark",
                 {{"strategy", text_value("bounded_out_of_orderness")}, {"out_of_orderness_sec", bound}});
 }
-TransformNode keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
-TransformNode event(std::string id) { return window(std::move(id), text_value("event")); }
-TransformNode processing(std::string id) { return window(std::move(id), text_value("processing")); }
+NodeSpec keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
+NodeSpec event(std::string id) { return window(std::move(id), text_value("event")); }
+NodeSpec processing(std::string id) { return window(std::move(id), text_value("processing")); }
 
 const char* kFine = "Watermark and windowing configuration looks reasonable";
 const ExpectedFinding kNoWindow{

@@ -70,7 +70,7 @@ TEST(GraphFacts, CountsEveryKindInOnePass) {
 
 TEST(GraphFacts, StreamingSourceTypesAreCaseSensitive) {
   const struct {
-    const char* type;
+    KeptText type;
     bool streaming;
   } cases[] = {{"pubsub", true}, {"kafka_topic", true}, {"PUBSUB", false}, {"Kafka", false}, {"text_file", false}};
   for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST(GraphFacts, WorkedOutOncePerContext) {
 }
 
 TEST(CustomNodeIndex, AnswersAsAPassOverEveryNodeWould) {
-  const auto custom = [](const char* type) -> TransformType { return transform::Custom{type}; };
+  const auto custom = [](KeptText type) -> TransformType { return transform::Custom{type}; };
   const PipelineIR ir = graph_of({custom("spark_join"), source(), custom("spark_cache_usage"), custom("spark_join"),
                                   custom(""), custom("Spark_Join"), custom("spark_join")});
   const CustomNodeIndex index(ir);
@@ -122,16 +122,17 @@ TEST(GraphFacts, SharedContextGivesTheSameResultsAsFreshOnes) {
   std::mt19937 rng(11);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   for (int round = 0; round < 60; ++round) {
-    std::vector<TransformNode> nodes;
+    PipelineIR ir = PipelineIR::create("test");
     const std::size_t count = pick(40);
     for (std::size_t i = 0; i < count; ++i) {
-      const TransformType types[] = {source(pick(3) == 0 ? "kafka" : "text"),
-                                     pardo(pick(2) == 0 ? "ParseFn" : "IdentityFn",
+      const TransformType types[] = {source(pick(3) == 0 ? KeptText("kafka") : KeptText("text")),
+                                     pardo(pick(2) == 0 ? KeptText("ParseFn") : KeptText("IdentityFn"),
                                            {pick(4) == 0, pick(4) == 0, pick(8) == 0}),
                                      gbk(), cogbk(), cpk(), flatten(), windowing(), sink()};
-      nodes.push_back(make_node("node_" + std::to_string(pick(6)), types[pick(8)]));
+      ir.nodes.push_back(make_node(ir.keep("node_" + std::to_string(pick(6))), types[pick(8)]));
     }
-    const AnalysisContext shared{chained_graph(std::move(nodes)), std::nullopt};
+    chain_edges(ir);
+    const AnalysisContext shared{std::move(ir), std::nullopt};
     std::vector<AnalysisResult> together;
     std::vector<AnalysisResult> alone;
     for (const auto& analyzer : create_analyzers(RulesConfig{})) {

@@ -22,20 +22,21 @@ TransformType pardo() { return transform::ParDo{"Fn", false, false, false}; }
 TransformType gbk() { return transform::GroupByKey{}; }
 TransformType flatten() { return transform::Flatten{}; }
 
-TransformNode node(std::string id, TransformType type, std::string name = {}) {
-  return make_node(std::move(id), std::move(type), std::move(name));
+TransformNode node(KeptText id, TransformType type, KeptText name = {}) {
+  return make_node(id, std::move(type), name);
 }
 
 PipelineIR chained(std::vector<TransformNode> nodes) { return chained_graph(std::move(nodes)); }
 
 // A Source followed by n - 1 Flatten nodes with distinct ids.
 PipelineIR chain_from_source(std::size_t n) {
-  std::vector<TransformNode> nodes;
-  nodes.reserve(n);
+  PipelineIR ir = PipelineIR::create("test");
+  ir.nodes.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    nodes.push_back(node(fmt::format("node_{}", i), i == 0 ? source() : flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_{}", i)), i == 0 ? source() : flatten()));
   }
-  return chained(std::move(nodes));
+  chain_edges(ir);
+  return ir;
 }
 
 AnalysisResult analyze(PipelineIR ir) { return run(GraphAnalyzer(), std::move(ir)); }
@@ -294,7 +295,8 @@ PipelineIR random_graph(std::mt19937& rng, std::size_t max_nodes) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t kind = pick(9);
     TransformType type = kind < 3 ? source() : kind < 6 ? pardo() : flatten();
-    ir.nodes.push_back(node(fmt::format("n{}", pick(alphabet - 1)), std::move(type), fmt::format("name{}", i)));
+    ir.nodes.push_back(
+        node(ir.keep(fmt::format("n{}", pick(alphabet - 1))), std::move(type), ir.keep(fmt::format("name{}", i))));
   }
   if (pick(1) == 0) {
     chain_edges(ir);
@@ -346,18 +348,19 @@ TEST(GraphWalks, MillionNodesThroughSharedIdsWithManySources) {
   // P_i G W C S_i K, repeated: every S_i walks the whole graph, which the
   // shared ids close into one cycle. From S_i: K, P_1, G, W, C, then each
   // other S_j meets K visited (2): C = 3, W = 4, G = 5, P_1 = 6, K = 7, S_i = 8.
-  std::vector<TransformNode> nodes;
+  PipelineIR ir = PipelineIR::create("test");
   const std::size_t rounds = 1'000'000 / 6;
-  nodes.reserve(rounds * 6);
+  ir.nodes.reserve(rounds * 6);
   for (std::size_t i = 0; i < rounds; ++i) {
-    nodes.push_back(node(fmt::format("node_p{}", i), pardo()));
-    nodes.push_back(node("node_g", gbk()));
-    nodes.push_back(node("node_w", flatten()));
-    nodes.push_back(node("node_c", flatten()));
-    nodes.push_back(node(fmt::format("node_s{}", i), source()));
-    nodes.push_back(node("node_k", flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_p{}", i)), pardo()));
+    ir.nodes.push_back(node("node_g", gbk()));
+    ir.nodes.push_back(node("node_w", flatten()));
+    ir.nodes.push_back(node("node_c", flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_s{}", i)), source()));
+    ir.nodes.push_back(node("node_k", flatten()));
   }
-  const AnalysisResult r = analyze(chained(std::move(nodes)));
+  chain_edges(ir);
+  const AnalysisResult r = analyze(std::move(ir));
   EXPECT_EQ(metric(r, "pipeline_depth"), 8.0);
   EXPECT_EQ(finding_ids(r), std::vector<std::string>{"GRAPH_CYCLE"});
 }
@@ -366,16 +369,17 @@ TEST(GraphWalks, MillionNodesThroughSharedIdsWithManySources) {
 // cycle: s_i G s_i F, repeated. Every Source's walk covers the whole graph, so
 // exact walks cost the square of the size.
 PipelineIR entangled_sources(std::size_t blocks) {
-  std::vector<TransformNode> nodes;
-  nodes.reserve(blocks * 4);
+  PipelineIR ir = PipelineIR::create("test");
+  ir.nodes.reserve(blocks * 4);
   for (std::size_t i = 0; i < blocks; ++i) {
-    const std::string s = fmt::format("node_s{}", i);
-    nodes.push_back(node(s, source()));
-    nodes.push_back(node("node_g", gbk()));
-    nodes.push_back(node(s, source()));
-    nodes.push_back(node("node_f", flatten()));
+    const KeptText s = ir.keep(fmt::format("node_s{}", i));
+    ir.nodes.push_back(node(s, source()));
+    ir.nodes.push_back(node("node_g", gbk()));
+    ir.nodes.push_back(node(s, source()));
+    ir.nodes.push_back(node("node_f", flatten()));
   }
-  return chained(std::move(nodes));
+  chain_edges(ir);
+  return ir;
 }
 
 TEST(GraphWalks, DepthWalksStopAtTheirBudget) {

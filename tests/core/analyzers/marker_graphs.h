@@ -1,4 +1,4 @@
-// Helpers of the Flink and Spark analyzer tests: marker nodes built by hand
+// Helpers of the Flink and Spark analyzer tests: marker nodes stated by hand
 // (so their properties can hold any JSON type), and a table case that states
 // the whole expected outcome of one small graph: findings, metrics as
 // "name=value" texts, summary.
@@ -20,43 +20,53 @@
 
 namespace dadeduzevov::test_support {
 
-using Props = std::vector<std::pair<std::string, PropertyValue>>;
+// One member; its key and any string value are literals.
+struct Prop {
+  KeptText key;
+  PropertyValue value;
+};
+using Props = std::vector<Prop>;
 
 inline PropertyValue uint_value(std::uint64_t v) { return JsonInteger{false, v}; }
 inline PropertyValue int_value(std::int64_t v) {
-  PropertiesBuilder p;
-  p.set_signed("v", v);
-  return p.entries()[0].second;
+  return JsonInteger{v < 0, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v)};
 }
-inline PropertyValue text_value(std::string_view v) { return kept(v); }
+inline PropertyValue text_value(KeptText v) { return v; }
 inline const PropertyValue kNull{};
 
-inline TransformNode marker(std::string id, std::string type_string, Props props = {}) {
-  TransformNode n = make_node(std::move(id), transform::Custom{kept(type_string)});
-  PropertiesBuilder built;
-  for (auto& [key, value] : props) built.set(kept(key), value);
-  n.properties = kept_properties(built);
-  return n;
+// A node as a case states it; its properties are kept by the graph `build` makes.
+struct NodeSpec {
+  std::string id;
+  TransformType type;
+  Props props = {};
+};
+
+inline NodeSpec marker(std::string id, KeptText type_string, Props props = {}) {
+  return {std::move(id), transform::Custom{type_string}, std::move(props)};
 }
 
 // A window node; `time_domain` absent when not given.
-inline TransformNode window(std::string id, std::optional<PropertyValue> time_domain) {
-  TransformNode n = make_node(std::move(id), transform::Windowing{"tumbling", 60, {}, {}, {}});
-  if (time_domain) {
-    PropertiesBuilder built;
-    built.set("time_domain", *time_domain);
-    n.properties = kept_properties(built);
-  }
+inline NodeSpec window(std::string id, std::optional<PropertyValue> time_domain) {
+  NodeSpec n{std::move(id), transform::Windowing{"tumbling", 60, {}, {}, {}}};
+  if (time_domain) n.props.push_back({"time_domain", *time_domain});
   return n;
 }
 
 struct Graph {
-  std::vector<TransformNode> nodes = {};
+  std::vector<NodeSpec> nodes = {};
   std::map<std::string, std::string> attributes = {};
 };
 
 inline PipelineIR build(const Graph& g) {
-  PipelineIR ir = chained_graph(g.nodes);
+  PipelineIR ir = PipelineIR::create("test");
+  PropertiesBuilder built;
+  for (const NodeSpec& spec : g.nodes) {
+    TransformNode& node = ir.nodes.emplace_back(make_node(ir.keep(spec.id), spec.type));
+    built.clear();
+    for (const Prop& p : spec.props) built.set(p.key, p.value);
+    node.properties = ir.keep_properties(built);
+  }
+  chain_edges(ir);
   ir.metadata.attributes = g.attributes;
   return ir;
 }

@@ -12,9 +12,7 @@ namespace {
 
 using namespace test_support;
 
-TransformNode sink_named(std::string id, std::string name) {
-  return make_node(std::move(id), sink(), std::move(name));
-}
+TransformNode sink_named(KeptText id, KeptText name) { return make_node(id, sink(), name); }
 
 struct ReliabilityCase {
   const char* label;

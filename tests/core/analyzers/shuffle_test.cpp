@@ -17,14 +17,12 @@ namespace {
 
 using namespace test_support;
 
-TransformNode gbk(std::string id) { return make_node(std::move(id), transform::GroupByKey{}); }
-TransformNode cogbk(std::string id) { return make_node(std::move(id), transform::CoGroupByKey{}); }
-TransformNode combine(std::string id) { return make_node(std::move(id), transform::CombinePerKey{"sum"}); }
-TransformNode read(std::string id) { return make_node(std::move(id), transform::Source{"pubsub"}); }
-TransformNode pardo(std::string id) {
-  return make_node(std::move(id), transform::ParDo{"Fn", false, false, false});
-}
-TransformNode flatten(std::string id) { return make_node(std::move(id), transform::Flatten{}); }
+TransformNode gbk(KeptText id) { return make_node(id, transform::GroupByKey{}); }
+TransformNode cogbk(KeptText id) { return make_node(id, transform::CoGroupByKey{}); }
+TransformNode combine(KeptText id) { return make_node(id, transform::CombinePerKey{"sum"}); }
+TransformNode read(KeptText id) { return make_node(id, transform::Source{"pubsub"}); }
+TransformNode pardo(KeptText id) { return make_node(id, transform::ParDo{"Fn", false, false, false}); }
+TransformNode flatten(KeptText id) { return make_node(id, transform::Flatten{}); }
 
 // Nodes with the edges given, not chained.
 PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<std::string, std::string>> edges) {
@@ -220,17 +218,17 @@ TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
   for (int round = 0; round < 3000; ++round) {
     const std::size_t n = pick(12);
     const std::size_t alphabet = 1 + pick(n);
-    std::vector<TransformNode> nodes;
+    PipelineIR ir = PipelineIR::create("test");
     for (std::size_t i = 0; i < n; ++i) {
-      const std::string id = fmt::format("n{}", pick(alphabet - 1));
+      const KeptText id = ir.keep(fmt::format("n{}", pick(alphabet - 1)));
       switch (pick(3)) {
-        case 0: nodes.push_back(gbk(id)); break;
-        case 1: nodes.push_back(cogbk(id)); break;
-        case 2: nodes.push_back(combine(id)); break;
-        default: nodes.push_back(pardo(id)); break;
+        case 0: ir.nodes.push_back(gbk(id)); break;
+        case 1: ir.nodes.push_back(cogbk(id)); break;
+        case 2: ir.nodes.push_back(combine(id)); break;
+        default: ir.nodes.push_back(pardo(id)); break;
       }
     }
-    PipelineIR ir = chained_graph(std::move(nodes));
+    chain_edges(ir);
     if (pick(1) == 0 && n > 0) {
       ir.edges.clear();
       for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {

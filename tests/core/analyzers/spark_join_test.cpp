@@ -10,10 +10,10 @@ namespace {
 
 using namespace test_support;
 
-TransformNode threshold(PropertyValue bytes) {
+NodeSpec threshold(PropertyValue bytes) {
   return marker("node_t", "spark_broadcast_threshold_config", {{"threshold_bytes", bytes}});
 }
-TransformNode join(std::string id, PropertyValue key, PropertyValue broadcast = false) {
+NodeSpec join(std::string id, PropertyValue key, PropertyValue broadcast = false) {
   return marker(std::move(id), "spark_join", {{"key_expr", key}, {"is_broadcast", broadcast}});
 }
 

@@ -10,12 +10,12 @@ namespace {
 using namespace test_support;
 
 // A streaming query with checkpoint and trigger set, and the given aggregation, watermark and output mode.
-TransformNode query(bool aggregation, bool watermark, PropertyValue mode) {
+NodeSpec query(bool aggregation, bool watermark, PropertyValue mode) {
   return marker("node_q", "spark_streaming_query",
                 {{"has_checkpoint_location", true}, {"trigger_configured", true}, {"output_mode", mode},
                  {"has_aggregation", aggregation}, {"has_watermark", watermark}});
 }
-TransformNode cache(PropertyValue calls, PropertyValue unpersist = false) {
+NodeSpec cache(PropertyValue calls, PropertyValue unpersist = false) {
   return marker("node_c", "spark_cache_usage", {{"cache_call_count", calls}, {"has_unpersist", unpersist}});
 }
 

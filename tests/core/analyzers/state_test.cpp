@@ -13,8 +13,8 @@ namespace {
 
 using namespace test_support;
 
-TransformNode pardo(std::string id, std::string fn, bool stateful = true) {
-  return make_node(std::move(id), transform::ParDo{kept(fn), stateful, false, false});
+TransformNode pardo(KeptText id, KeptText fn, bool stateful = true) {
+  return make_node(id, transform::ParDo{fn, stateful, false, false});
 }
 
 ExpectedFinding growth(const std::string& id, const std::string& fn) {
@@ -127,7 +127,7 @@ TEST(StateAnalyzer, TwoStatefulStepsInFindingOrder) {
 
 struct NameCase {
   const char* label;
-  const char* dofn;
+  KeptText dofn;
   bool high_cardinality;
 };
 

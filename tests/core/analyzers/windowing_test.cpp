@@ -13,13 +13,11 @@ namespace {
 
 using namespace test_support;
 
-TransformNode source(std::string type, std::string id = "node_read") {
-  return make_node(std::move(id), transform::Source{kept(type)});
-}
+TransformNode source(KeptText type, KeptText id = "node_read") { return make_node(id, transform::Source{type}); }
 
-TransformNode window(std::string id, std::string type, std::optional<std::uint64_t> lateness = std::nullopt,
-                     std::optional<std::string> trigger = std::nullopt) {
-  return make_node(std::move(id), transform::Windowing{kept(type), 60, kept_optional(trigger), lateness, "x"});
+TransformNode window(KeptText id, KeptText type, std::optional<std::uint64_t> lateness = std::nullopt,
+                     OptionalText trigger = std::nullopt) {
+  return make_node(id, transform::Windowing{type, 60, trigger, lateness, "x"});
 }
 
 TEST(WindowingAnalyzer, Identity) {

@@ -316,9 +316,9 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     p.set_optional_text("mode", mode.first(code));
     p.set_optional_unsigned("timeout_ms", number(timeout.first(code)));
     p.set_optional_unsigned("min_pause_ms", number(pause.first(code)));
-    ir.nodes.push_back(test_support::plain_node("node_flink_checkpoint_config_0", "CheckpointConfig",
-                                           transform::Custom{"flink_checkpoint_config"},
-                                           test_support::plain_first_line(lines, checkpointing), p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_checkpoint_config_0", "CheckpointConfig",
+                                                transform::Custom{"flink_checkpoint_config"},
+                                                test_support::plain_first_line(lines, checkpointing), p));
   }
   if (const auto name = backend.first(code, 0)) {
     PropertiesBuilder p;
@@ -330,9 +330,9 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
       if (word) flag = *word == "True" || *word == "true";
     }
     p.set_optional_bool("incremental", flag);
-    ir.nodes.push_back(test_support::plain_node("node_flink_state_backend_0", "StateBackend",
-                                           transform::Custom{"flink_state_backend"},
-                                           test_support::plain_first_line(lines, backend), p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_state_backend_0", "StateBackend",
+                                                transform::Custom{"flink_state_backend"},
+                                                test_support::plain_first_line(lines, backend), p));
   }
   std::size_t keyed = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -342,9 +342,9 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     const std::string_view trimmed = trim(*key);
     PropertiesBuilder p;
     p.set_optional_text("key_expr", trimmed.empty() ? std::nullopt : std::optional(trimmed));
-    ir.nodes.push_back(test_support::plain_node("node_flink_keyed_state_" + std::to_string(i), "KeyBy",
-                                           transform::Custom{"flink_keyed_state"}, i, p,
-                                           {"keyed_stream"}));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_keyed_state_" + std::to_string(i), "KeyBy",
+                                                transform::Custom{"flink_keyed_state"}, i, p,
+                                                {"keyed_stream"}));
     ++keyed;
   }
   std::optional<std::string> strategy;
@@ -362,15 +362,15 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     PropertiesBuilder p;
     p.set_text("strategy", *strategy);
     p.set_optional_unsigned("out_of_orderness_sec", bound);
-    ir.nodes.push_back(test_support::plain_node("node_flink_watermark_0", "WatermarkStrategy",
-                                           transform::Custom{"flink_watermark"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_watermark_0", "WatermarkStrategy",
+                                                transform::Custom{"flink_watermark"}, std::nullopt, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto m = assigner.first(lines[i], 0);
     if (!m) continue;
     transform::Windowing w;
     const auto has = [&](std::string_view part) { return m->find(part) != std::string_view::npos; };
-    w.window_type = has("Sliding") ? "sliding" : has("Session") ? "session" : "tumbling";
+    w.window_type = has("Sliding") ? KeptText("sliding") : has("Session") ? KeptText("session") : KeptText("tumbling");
     w.duration_sec = number(seconds.first(lines[i]));
     if (!w.duration_sec) {
       const auto mins = number(minutes.first(lines[i]));
@@ -378,8 +378,8 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     }
     PropertiesBuilder p;
     p.set_text("time_domain", has("ProcessingTime") ? "processing" : "event");
-    ir.nodes.push_back(test_support::plain_node("node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
-                                           p, {"windowed_stream"}));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
+                                                p, {"windowed_stream"}));
   }
   chain_edges(ir);
   // Timer\b: a "Timer" that a word character follows is no match there.

@@ -253,8 +253,8 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
     const auto digits = shuffle.first(code);
     PropertiesBuilder p;
     p.set_optional_unsigned("shuffle_partitions", digits ? parse_u64(*digits) : std::nullopt);
-    ir.nodes.push_back(test_support::plain_node("node_spark_shuffle_config_0", "ShuffleConfig",
-                                           transform::Custom{"spark_shuffle_config"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_shuffle_config_0", "ShuffleConfig",
+                                                transform::Custom{"spark_shuffle_config"}, std::nullopt, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (test_support::plain_is_comment(lines[i])) continue;
@@ -271,23 +271,24 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
     }
     PropertiesBuilder p;
     p.set_text("op", op);
-    ir.nodes.push_back(test_support::plain_node("node_spark_wide_transform_" + std::to_string(i), "WideTransform_" + op,
-                                           transform::Custom{"spark_wide_transform"}, i, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_wide_transform_" + std::to_string(i),
+                                                "WideTransform_" + op,
+                                                transform::Custom{"spark_wide_transform"}, i, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!join.matches(lines[i])) continue;
     PropertiesBuilder p;
     p.set_optional_text("key_expr", join_key.first(lines[i]));
     p.set_bool("is_broadcast", hint.matches(lines[i]));
-    ir.nodes.push_back(test_support::plain_node("node_spark_join_" + std::to_string(i), "Join",
-                                           transform::Custom{"spark_join"}, i, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_join_" + std::to_string(i), "Join",
+                                                transform::Custom{"spark_join"}, i, p));
   }
   if (const auto bytes = threshold.first(code)) {
     PropertiesBuilder p;
     p.set_optional_signed("threshold_bytes", parse_i64(*bytes));
-    ir.nodes.push_back(test_support::plain_node("node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
-                                           transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
-                                           p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
+                                                transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
+                                                p));
   }
   const bool streaming = write_stream.matches(code);
   if (streaming) {
@@ -297,15 +298,15 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
     p.set_optional_text("output_mode", output_mode.first(code));
     p.set_bool("has_aggregation", group_by.matches(code));
     p.set_bool("has_watermark", watermark.matches(code));
-    ir.nodes.push_back(test_support::plain_node("node_spark_streaming_query_0", "StreamingQuery",
-                                           transform::Custom{"spark_streaming_query"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_streaming_query_0", "StreamingQuery",
+                                                transform::Custom{"spark_streaming_query"}, std::nullopt, p));
   }
   if (const std::size_t calls = cache.count(code)) {
     PropertiesBuilder p;
     p.set_unsigned("cache_call_count", calls);
     p.set_bool("has_unpersist", unpersist.matches(code));
-    ir.nodes.push_back(test_support::plain_node("node_spark_cache_usage_0", "CacheUsage",
-                                           transform::Custom{"spark_cache_usage"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_cache_usage_0", "CacheUsage",
+                                                transform::Custom{"spark_cache_usage"}, std::nullopt, p));
   }
   chain_edges(ir);
   ir.metadata.attributes["framework"] = "spark";

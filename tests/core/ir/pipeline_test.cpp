@@ -7,8 +7,8 @@
 namespace dadeduzevov {
 namespace {
 
-TransformNode node(std::string id, TransformType type = transform::Flatten{}) {
-  return test_support::make_node(std::move(id), std::move(type));
+TransformNode node(KeptText id, TransformType type = transform::Flatten{}) {
+  return test_support::make_node(id, std::move(type));
 }
 
 PipelineIR graph(std::vector<TransformNode> nodes) { return test_support::chained_graph(std::move(nodes)); }

@@ -214,47 +214,52 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
       n.id = ir.keep(make_node_id(name));
       n.name = ir.keep(name);
       n.node_type = std::move(type);
-      n.outputs = test_support::kept_list(outputs);
+      n.outputs = ir.keep_list(std::vector<std::string_view>(outputs.begin(), outputs.end()));
       n.line_number = i;
       nodes.push_back(std::move(n));
     };
     if (has("ReadFromText") || has("ReadFromBigQuery") || has("ReadFromPubSub")) {
       const std::size_t eq = line.find('=');
       std::string name(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
-      add(name, transform::Source{has("ReadFromText") ? "text_file" : has("ReadFromBigQuery") ? "bigquery" : "pubsub"},
+      add(name,
+          transform::Source{has("ReadFromText")       ? KeptText("text_file")
+                            : has("ReadFromBigQuery") ? KeptText("bigquery")
+                                                      : KeptText("pubsub")},
           {name});
     }
     if (RE2::PartialMatch(sp(line), pardo_pattern)) {
       const std::string dofn = between(line, "(").value_or("DoFn");
       add("ParDo_" + dofn,
-          transform::ParDo{test_support::kept(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
+          transform::ParDo{ir.keep(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
                            has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"),
                            has("beam.pvalue.TaggedOutput")},
           {"ParDo_" + dofn});
     }
     if (RE2::PartialMatch(sp(line), group_by_key_pattern)) {
-      add("GroupByKey", transform::GroupByKey{test_support::kept_optional(between(line, "("))}, {"grouped_data"});
+      const std::optional<std::string> key = between(line, "(");
+      add("GroupByKey", transform::GroupByKey{key ? OptionalText(ir.keep(*key)) : std::nullopt}, {"grouped_data"});
     }
     if (has("CombinePerKey")) {
-      add("CombinePerKey", transform::CombinePerKey{test_support::kept(between(line, "(").value_or("CombineFn"))}, {"combined_data"});
+      add("CombinePerKey", transform::CombinePerKey{ir.keep(between(line, "(").value_or("CombineFn"))},
+          {"combined_data"});
     }
     if (has("CoGroupByKey")) add("CoGroupByKey", transform::CoGroupByKey{}, {"cogrouped_data"});
     if (RE2::PartialMatch(sp(line), window_pattern)) {
       transform::Windowing w;
-      w.window_type = has("FixedWindows")     ? "fixed"
-                      : has("SlidingWindows") ? "sliding"
-                      : has("SessionWindows") ? "session"
-                                              : "global";
+      w.window_type = has("FixedWindows")     ? KeptText("fixed")
+                      : has("SlidingWindows") ? KeptText("sliding")
+                      : has("SessionWindows") ? KeptText("session")
+                                              : KeptText("global");
       w.duration_sec = seconds(line, "seconds(");
       w.allowed_lateness_sec = seconds(line, "allowed_lateness(");
       add("Windowing", std::move(w), {"windowed_data"});
     }
     if (RE2::PartialMatch(sp(line), sink_pattern)) {
       add("Sink",
-          transform::Sink{has("WriteToBigQuery") ? "bigquery"
-                          : has("WriteToPubSub") ? "pubsub"
-                          : has("WriteToText")   ? "text"
-                                                 : "unknown"},
+          transform::Sink{has("WriteToBigQuery") ? KeptText("bigquery")
+                          : has("WriteToPubSub") ? KeptText("pubsub")
+                          : has("WriteToText")   ? KeptText("text")
+                                                 : KeptText("unknown")},
           {});
     }
     if (has("Flatten")) add("Flatten", transform::Flatten{}, {"flattened_data"});
