@@ -94,6 +94,25 @@ TEST(GraphFacts, WorkedOutOncePerContext) {
   EXPECT_EQ(graph_facts(other).node_count(), 1u);
 }
 
+// The facts go with the graph when a context moves (the index of Custom nodes
+// points at its nodes, which move with it); a reset drops them, and they are
+// worked out again from the graph as it then is.
+TEST(GraphFacts, MoveWithTheContextAndResetDropsThem) {
+  AnalysisContext context{graph_of({source(), transform::Custom{"spark_join"}, sink()}), std::nullopt};
+  const GraphFacts* facts = &graph_facts(context);
+  ASSERT_EQ(custom_node_index(context).first("spark_join"), &context.pipeline.nodes[1]);
+  const AnalysisContext moved = std::move(context);
+  EXPECT_EQ(&graph_facts(moved), facts);
+  EXPECT_EQ(custom_node_index(moved).first("spark_join"), &moved.pipeline.nodes[1]);
+
+  AnalysisContext reused{graph_of({source()}), std::nullopt};
+  EXPECT_EQ(graph_facts(reused).node_count(), 1u);
+  reused.reset_cache();
+  reused.pipeline = graph_of({source(), sink()});
+  EXPECT_EQ(graph_facts(reused).node_count(), 2u);
+  EXPECT_EQ(graph_index(reused).node_count(), 2u);
+}
+
 TEST(CustomNodeIndex, AnswersAsAPassOverEveryNodeWould) {
   const auto custom = [](KeptText type) -> TransformType { return transform::Custom{type}; };
   const PipelineIR ir = graph_of({custom("spark_join"), source(), custom("spark_cache_usage"), custom("spark_join"),
