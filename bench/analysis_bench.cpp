@@ -51,7 +51,7 @@ void BM_BeamAnalyzerSet(benchmark::State& state) {
   const RulesConfig rules;
   std::size_t results = 0;
   for (auto _ : state) {
-    context.cache.reset();
+    context.reset_cache();
     auto out = run_analyzers(context, create_analyzers(rules));
     results = out.size();
     benchmark::DoNotOptimize(out);
@@ -83,7 +83,7 @@ BENCHMARK(BM_BeamResultsJson)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMil
 bool time_alone(benchmark::State& state, const Analyzer& analyzer, const AnalysisContext& context) {
   bool failed = false;
   for (auto _ : state) {
-    context.cache.reset();
+    context.reset_cache();
     auto result = analyzer.analyze(context);
     failed = !result.ok();
     benchmark::DoNotOptimize(result);

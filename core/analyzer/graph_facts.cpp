@@ -53,14 +53,10 @@ const TransformNode* CustomNodeIndex::first(std::string_view type_string) const 
   return it == groups_.end() ? nullptr : it->second.front();
 }
 
-namespace {
-
 AnalysisCache& cache_of(const AnalysisContext& context) {
-  if (!context.cache) context.cache = std::make_shared<AnalysisCache>();
-  return *context.cache;
+  if (!context.cache_) context.cache_ = std::make_shared<AnalysisCache>();
+  return *context.cache_;
 }
-
-}  // namespace
 
 const GraphFacts& graph_facts(const AnalysisContext& context) {
   AnalysisCache& cache = cache_of(context);

@@ -216,9 +216,9 @@ class WindowNodes {
   TransformNode operator()(PipelineIR& ir, const WindowLine& w) {
     const std::string_view m = w.assigner;
     transform::Windowing window;
-    window.window_type = contains(m, "Sliding")   ? "sliding"
-                         : contains(m, "Session") ? "session"
-                                                  : "tumbling";
+    window.window_type = contains(m, "Sliding")   ? KeptText("sliding")
+                         : contains(m, "Session") ? KeptText("session")
+                                                  : KeptText("tumbling");
     window.duration_sec = w.duration_sec;
     const bool processing = contains(m, "ProcessingTime");
     const Properties p = domains_[processing ? 1 : 0].get(ir, [&](PropertiesBuilder& b) {

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/support/lifetime_bound.h"
 #include "core/support/lines.h"
 
 namespace dadeduzevov::frameworks {
@@ -88,8 +89,9 @@ class LiteralSet {
  public:
   LiteralSet(std::initializer_list<Literal> alternatives);
 
-  // The first match starting at or after `from`.
-  std::optional<LiteralMatch> find(std::string_view text, std::size_t from = 0) const noexcept;
+  // The first match starting at or after `from`; its text views `text`.
+  std::optional<LiteralMatch> find(std::string_view text DADEDUZEVOV_LIFETIME_BOUND,
+                                   std::size_t from = 0) const noexcept;
   // Non-overlapping matches, scanning left to right.
   std::size_t count(std::string_view text) const noexcept;
 
@@ -126,8 +128,8 @@ class LiteralSet {
 // a pattern every match of which starts with the literal `lead`: RE2 tries
 // the first `lead` alone, then searches on from there if it must. At most
 // two linear runs, whatever the text.
-std::optional<std::string_view> first_group(std::string_view text, std::string_view lead,
-                                            const RE2& re) noexcept;
+std::optional<std::string_view> first_group(std::string_view text DADEDUZEVOV_LIFETIME_BOUND,
+                                            std::string_view lead, const RE2& re) noexcept;
 
 // `first_group` read as an unsigned 64-bit number: absent when there is no
 // match, and when the digits leave the range or are not ASCII (a Unicode \d

@@ -5,6 +5,8 @@
 //
 //   if (window.trigger) use(*window.trigger);
 //   std::string_view key = gbk.key_expr.value_or("unknown");
+//
+// Like KeptText, it is made only from kept text or a literal.
 #pragma once
 
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "core/ir/text_arena.h"
+#include "core/support/lifetime_bound.h"
 
 namespace dadeduzevov {
 
@@ -20,21 +23,15 @@ class OptionalText {
   constexpr OptionalText() noexcept = default;
   constexpr OptionalText(std::nullopt_t) noexcept {}
   // A present text, empty or not (a kept empty text has no data pointer).
-  constexpr OptionalText(std::string_view text) noexcept
-      : text_(text.data() == nullptr ? std::string_view(kEmpty, 0) : text) {}
-  constexpr OptionalText(const char* text) noexcept : OptionalText(std::string_view(text)) {}
-  constexpr OptionalText(const std::optional<std::string_view>& text) noexcept {
-    if (text) *this = OptionalText(*text);
-  }
-  // Not kept, like KeptText: a view of a std::string would outlive it.
-  OptionalText(const std::string&) = delete;
-  OptionalText(std::string&&) = delete;
+  constexpr OptionalText(KeptText text) noexcept : text_(text.data() == nullptr ? KeptText("") : text) {}
+  consteval OptionalText(const char* literal) : OptionalText(KeptText(literal)) {}
 
   constexpr bool has_value() const noexcept { return text_.data() != nullptr; }
   constexpr explicit operator bool() const noexcept { return has_value(); }
-  constexpr const KeptText& operator*() const noexcept { return text_; }
-  constexpr const KeptText* operator->() const noexcept { return &text_; }
-  constexpr std::string_view value_or(std::string_view absent) const noexcept {
+  constexpr const KeptText& operator*() const noexcept DADEDUZEVOV_LIFETIME_BOUND { return text_; }
+  constexpr const KeptText* operator->() const noexcept DADEDUZEVOV_LIFETIME_BOUND { return &text_; }
+  constexpr std::string_view value_or(std::string_view absent DADEDUZEVOV_LIFETIME_BOUND) const noexcept
+      DADEDUZEVOV_LIFETIME_BOUND {
     return has_value() ? std::string_view(text_) : absent;
   }
   constexpr void reset() noexcept { text_ = KeptText(); }
@@ -44,7 +41,6 @@ class OptionalText {
   }
 
  private:
-  static constexpr char kEmpty[] = "";
   KeptText text_;
 };
 

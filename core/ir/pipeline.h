@@ -5,10 +5,11 @@
 // bears it.
 //
 // The texts and properties of nodes and edges are views into the graph's
-// TextArena, stored with `keep` and `keep_properties`, or of static storage;
-// copies and moves of the graph share that arena, so the views stay valid as
-// long as any of them lives. A node copied out of its graph views the
-// graph's texts and must not outlive every copy of the graph.
+// TextArena, stored with `keep` and `keep_properties`, or literals; their
+// type (KeptText) admits nothing else. Copies and moves of the graph share
+// that arena, so the views stay valid as long as any of them lives. A node
+// copied out of its graph views the graph's texts and must not outlive every
+// copy of the graph.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include "core/ir/properties.h"
 #include "core/ir/text_arena.h"
 #include "core/ir/transform_type.h"
+#include "core/support/lifetime_bound.h"
 
 namespace dadeduzevov {
 
@@ -111,12 +113,19 @@ struct PipelineIR {
   // edge leaving `node_id`.
   std::vector<const TransformNode*> get_downstream_nodes(std::string_view node_id) const;
 
-  // A copy of `text` (or of each text of a list) kept as long as the graph.
-  std::string_view keep(std::string_view text) { return texts().store(text); }
-  TextList keep_list(std::span<const std::string_view> list) { return texts().store_list(list); }
-  TextList keep_list(std::initializer_list<std::string_view> list) { return texts().store_list(list); }
+  // A copy of `text` (or of each text of a list) kept as long as the graph:
+  // the one way, besides a literal, to give a node or an edge its texts.
+  KeptText keep(std::string_view text) DADEDUZEVOV_LIFETIME_BOUND { return texts().store(text); }
+  TextList keep_list(std::span<const std::string_view> list) DADEDUZEVOV_LIFETIME_BOUND {
+    return texts().store_list(list);
+  }
+  TextList keep_list(std::initializer_list<std::string_view> list) DADEDUZEVOV_LIFETIME_BOUND {
+    return texts().store_list(list);
+  }
   // The members gathered in `built`, string values included, kept as long as the graph.
-  Properties keep_properties(const PropertiesBuilder& built) { return built.keep_in(texts()); }
+  Properties keep_properties(const PropertiesBuilder& built) DADEDUZEVOV_LIFETIME_BOUND {
+    return built.keep_in(texts());
+  }
 
  private:
   TextArena& texts();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace dadeduzevov {
 namespace {
@@ -9,14 +10,12 @@ namespace {
 template <class Entries>
 auto lower_bound_key(Entries& entries, std::string_view key) {
   return std::lower_bound(entries.begin(), entries.end(), key,
-                          [](const PropertyEntry& entry, std::string_view k) {
-                            return std::string_view(entry.first) < k;
-                          });
+                          [](const auto& entry, std::string_view k) { return std::string_view(entry.first) < k; });
 }
 
 }  // namespace
 
-void PropertiesBuilder::set(KeptText key, PropertyValue value) {
+void PropertiesBuilder::put(KeptText key, Pending value) {
   auto it = lower_bound_key(entries_, key);
   if (it != entries_.end() && it->first == key) {
     it->second = value;
@@ -25,11 +24,15 @@ void PropertiesBuilder::set(KeptText key, PropertyValue value) {
   }
 }
 
+void PropertiesBuilder::set(KeptText key, const PropertyValue& value) {
+  std::visit([&](const auto& v) { put(key, Pending(v)); }, value);
+}
+
 void PropertiesBuilder::set_signed(KeptText key, std::int64_t v) {
   const bool negative = v < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  set(key, JsonInteger{negative, magnitude});
+  put(key, JsonInteger{negative, magnitude});
 }
 
 void PropertiesBuilder::set_optional_unsigned(KeptText key, std::optional<std::uint64_t> v) {
@@ -49,18 +52,26 @@ void PropertiesBuilder::set_optional_signed(KeptText key, std::optional<std::int
 }
 
 void PropertiesBuilder::set_optional_bool(KeptText key, std::optional<bool> v) {
-  set(key, v ? PropertyValue(*v) : PropertyValue());
+  put(key, v ? Pending(*v) : Pending());
 }
 
 void PropertiesBuilder::set_optional_text(KeptText key, std::optional<std::string_view> v) {
-  set(key, v ? PropertyValue(KeptText(*v)) : PropertyValue());
+  put(key, v ? Pending(*v) : Pending());
 }
 
 Properties PropertiesBuilder::keep_in(TextArena& arena) const {
   return Properties(arena.make_counted<PropertyEntry>(entries_.size(), [&](std::span<PropertyEntry> kept) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      kept[i] = entries_[i];
-      if (auto* text = std::get_if<KeptText>(&kept[i].second)) *text = arena.store(*text);
+      kept[i].first = entries_[i].first;
+      kept[i].second = std::visit(
+          [&](const auto& v) -> PropertyValue {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string_view>) {
+              return arena.store(v);
+            } else {
+              return v;
+            }
+          },
+          entries_[i].second);
     }
   }));
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/ir/text_arena.h"
+#include "core/support/lifetime_bound.h"
 
 namespace dadeduzevov {
 
@@ -40,7 +41,7 @@ struct JsonInteger {
   std::uint64_t magnitude = 0;
 };
 
-// A string value is a view; in a node's Properties it is kept by the graph.
+// A string value is kept by the graph (or is a literal).
 using PropertyValue = std::variant<std::monostate, bool, JsonInteger, double, KeptText>;
 // One member: its key (a fixed name, never copied) and its value.
 using PropertyEntry = std::pair<KeptText, PropertyValue>;
@@ -67,23 +68,23 @@ class Properties {
   CountedSpan<PropertyEntry> entries_;
 };
 
-// The members of one node while they are gathered. Keys must outlive the
-// graph (fixed names, or texts kept elsewhere); string values need only
-// outlive the call to `keep_in`, which copies them.
+// The members of one node while they are gathered. Keys are fixed names
+// (literals) or texts kept elsewhere; string values need only outlive the call
+// to `keep_in`, which copies them.
 class PropertiesBuilder {
  public:
-  // Inserts or replaces the member `key`.
-  void set(KeptText key, PropertyValue value);
-  void set_null(KeptText key) { set(key, std::monostate{}); }
-  void set_bool(KeptText key, bool v) { set(key, v); }
-  void set_text(KeptText key, std::string_view v) { set(key, KeptText(v)); }
+  // Inserts or replaces the member `key` (a string value is copied when kept).
+  void set(KeptText key, const PropertyValue& value);
+  void set_null(KeptText key) { put(key, std::monostate{}); }
+  void set_bool(KeptText key, bool v) { put(key, v); }
+  void set_text(KeptText key, std::string_view v) { put(key, v); }
   // A temporary string would be gone before `keep_in` copies it.
   template <class S>
     requires std::same_as<S, std::string>
   void set_text(KeptText key, S&& v) = delete;
-  void set_unsigned(KeptText key, std::uint64_t v) { set(key, JsonInteger{false, v}); }
+  void set_unsigned(KeptText key, std::uint64_t v) { put(key, JsonInteger{false, v}); }
   void set_signed(KeptText key, std::int64_t v);
-  void set_float(KeptText key, double v) { set(key, v); }
+  void set_float(KeptText key, double v) { put(key, v); }
   // An unsigned number when present, null when absent.
   void set_optional_unsigned(KeptText key, std::optional<std::uint64_t> v);
   void set_optional_signed(KeptText key, std::optional<std::int64_t> v);
@@ -92,15 +93,18 @@ class PropertiesBuilder {
 
   // Drops every member, keeping the room for the next node's.
   void clear() noexcept { entries_.clear(); }
-  // The members gathered so far, sorted by key.
-  std::span<const PropertyEntry> entries() const noexcept { return entries_; }
 
   // The members as a node's properties, copied with their string values
   // into `arena`; no members take no room.
-  Properties keep_in(TextArena& arena) const;
+  Properties keep_in(TextArena& arena DADEDUZEVOV_LIFETIME_BOUND) const;
 
  private:
-  std::vector<PropertyEntry> entries_;  // sorted by key
+  // A member's value until it is kept: a string is a view of the caller's text.
+  using Pending = std::variant<std::monostate, bool, JsonInteger, double, std::string_view>;
+
+  void put(KeptText key, Pending value);
+
+  std::vector<std::pair<KeptText, Pending>> entries_;  // sorted by key
 };
 
 }  // namespace dadeduzevov

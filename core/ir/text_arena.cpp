@@ -1,9 +1,10 @@
 #include "core/ir/text_arena.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <ostream>
 
 namespace dadeduzevov {
 namespace {
@@ -15,6 +16,8 @@ constexpr std::size_t kFirstBlock = 1024;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const KeptText& text) { return out << std::string_view(text); }
 
 char* TextArena::allocate(std::size_t bytes, std::size_t align) {
   const auto misalignment = reinterpret_cast<std::uintptr_t>(next_) % align;
@@ -41,12 +44,12 @@ bool TextArena::in_last_block(std::string_view text) const noexcept {
          std::less_equal<const char*>()(text.data() + text.size(), next_);
 }
 
-std::string_view TextArena::store(std::string_view text) {
+KeptText TextArena::store(std::string_view text) {
   if (text.empty()) return {};
-  if (in_last_block(text)) return text;
+  if (in_last_block(text)) return KeptText(text, KeptText::Kept{});
   char* out = allocate(text.size(), 1);
   std::memcpy(out, text.data(), text.size());
-  return {out, text.size()};
+  return KeptText(std::string_view(out, text.size()), KeptText::Kept{});
 }
 
 TextList TextArena::store_list(std::span<const std::string_view> texts) {

@@ -5,7 +5,7 @@
 // texts, and the texts of neighbouring nodes lie side by side in memory.
 //
 //   TextArena arena;
-//   std::string_view id = arena.store("node_read");
+//   KeptText id = arena.store(id_from_text);
 //   TextList outputs = arena.store_list({id});
 //
 // It also holds the small records that refer to those texts (a node's
@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <new>
 #include <span>
@@ -25,21 +26,71 @@
 #include <vector>
 
 #include "core/ir/counted_span.h"
+#include "core/support/lifetime_bound.h"
 
 namespace dadeduzevov {
 
-// A view of a text kept by an arena: a string_view that also converts to
+// A view of a text that lives as long as the graph reading it: text kept by a
+// TextArena, or a literal. The type is the guarantee: only an arena (and so
+// PipelineIR::keep) makes one from text known at run time, and a literal
+// makes one at compile time, so a node can never be handed a view of a local
+// string that dies before the graph does:
+//
+//   node.id = "node_read";                 // a literal: checked when compiled
+//   node.name = ir.keep(name_from_text);   // a copy the graph keeps
+//   node.id = std::string_view(local);     // does not compile
+//
+// It reads as a string_view (and converts to one), and converts to
 // std::string where a copy is wanted (a finding's list of node ids).
-class KeptText : public std::string_view {
+class KeptText {
  public:
+  using size_type = std::string_view::size_type;
+  static constexpr size_type npos = std::string_view::npos;
+
   constexpr KeptText() noexcept = default;
-  constexpr KeptText(std::string_view text) noexcept : std::string_view(text) {}
-  constexpr KeptText(const char* text) noexcept : std::string_view(text) {}
-  // A std::string is not kept: a view of it would outlive it. Keep it in the
-  // graph (PipelineIR::keep) and use that view instead.
-  KeptText(const std::string&) = delete;
-  KeptText(std::string&&) = delete;
-  operator std::string() const { return std::string(data(), size()); }
+  // consteval: a pointer to anything but static storage is not a constant.
+  consteval KeptText(const char* literal) : text_(literal) {}
+  consteval KeptText(std::string_view literal) : text_(literal) {}
+
+  constexpr operator std::string_view() const noexcept { return text_; }
+  operator std::string() const { return std::string(text_); }
+
+  constexpr const char* data() const noexcept { return text_.data(); }
+  constexpr size_type size() const noexcept { return text_.size(); }
+  constexpr bool empty() const noexcept { return text_.empty(); }
+  constexpr std::string_view::const_iterator begin() const noexcept { return text_.begin(); }
+  constexpr std::string_view::const_iterator end() const noexcept { return text_.end(); }
+  constexpr char operator[](size_type i) const noexcept { return text_[i]; }
+  constexpr size_type find(std::string_view what, size_type from = 0) const noexcept {
+    return text_.find(what, from);
+  }
+  // A part of a kept text is kept as long as the whole.
+  constexpr KeptText substr(size_type pos, size_type count = npos) const {
+    return KeptText(text_.substr(pos, count), Kept{});
+  }
+
+  // Compared as the texts they are: with each other, and with anything a
+  // string_view can be made of (literals, strings, views).
+  friend constexpr bool operator==(const KeptText& a, const KeptText& b) noexcept { return a.text_ == b.text_; }
+  template <class Text>
+    requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_same_v<Text, KeptText>)
+  friend constexpr bool operator==(const KeptText& a, const Text& b) noexcept {
+    return a.text_ == std::string_view(b);
+  }
+  friend constexpr auto operator<=>(const KeptText& a, const KeptText& b) noexcept { return a.text_ <=> b.text_; }
+  template <class Text>
+    requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_same_v<Text, KeptText>)
+  friend constexpr auto operator<=>(const KeptText& a, const Text& b) noexcept {
+    return a.text_ <=> std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const KeptText& text);
+
+ private:
+  friend class TextArena;
+  struct Kept {};
+  constexpr KeptText(std::string_view kept, Kept) noexcept : text_(kept) {}
+
+  std::string_view text_;
 };
 
 // A list of texts held by an arena (a node's inputs, outputs, annotations).
@@ -62,10 +113,10 @@ class TextArena {
   // A copy of `text` that lives as long as the arena. The empty text, and a
   // text this arena has just stored (a name that is also an output), take no
   // more room.
-  std::string_view store(std::string_view text);
+  KeptText store(std::string_view text) DADEDUZEVOV_LIFETIME_BOUND;
   // A list of copies of `texts`; the empty list takes no room.
-  TextList store_list(std::span<const std::string_view> texts);
-  TextList store_list(std::initializer_list<std::string_view> texts) {
+  TextList store_list(std::span<const std::string_view> texts) DADEDUZEVOV_LIFETIME_BOUND;
+  TextList store_list(std::initializer_list<std::string_view> texts) DADEDUZEVOV_LIFETIME_BOUND {
     return store_list(std::span<const std::string_view>(texts.begin(), texts.size()));
   }
 
@@ -73,7 +124,7 @@ class TextArena {
   // living as long as the arena, which never runs destructors; the empty
   // array takes no room.
   template <class T, class Fill>
-  CountedSpan<T> make_counted(std::size_t count, Fill fill) {
+  CountedSpan<T> make_counted(std::size_t count, Fill fill) DADEDUZEVOV_LIFETIME_BOUND {
     static_assert(std::is_trivially_destructible_v<T>);
     static_assert(alignof(T) <= alignof(std::size_t));
     if (count == 0) return {};

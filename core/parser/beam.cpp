@@ -160,7 +160,8 @@ LineFacts scan(std::string_view line) noexcept {
 
 // The text strictly between the first `open` and the first ')' after it,
 // trimmed; absent when either is missing.
-std::optional<std::string_view> between(std::string_view line, std::string_view open) noexcept {
+std::optional<std::string_view> between(std::string_view line DADEDUZEVOV_LIFETIME_BOUND,
+                                        std::string_view open) noexcept {
   const std::size_t start = line.find(open);
   if (start == std::string_view::npos) return std::nullopt;
   const std::size_t inner = start + open.size();
@@ -213,7 +214,7 @@ class NodeAppender {
     node.outputs = ir_.keep_list({kept_name});
   }
   // A node of a fixed name, a literal.
-  void add_fixed(const char* name, TransformType type, TextList outputs) {
+  void add_fixed(KeptText name, TransformType type, TextList outputs) {
     add(name, fixed_id(name), std::move(type), outputs);
   }
 
@@ -247,7 +248,9 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   if (f.source()) {
     const std::size_t eq = line.find('=');
     const std::string_view name = eq == std::string_view::npos ? line : trim(line.substr(0, eq));
-    const char* type = f.read_text ? "text_file" : f.read_bigquery ? "bigquery" : "pubsub";
+    const KeptText type = f.read_text       ? KeptText("text_file")
+                          : f.read_bigquery ? KeptText("bigquery")
+                                            : KeptText("pubsub");
     nodes.add_named_output(name, transform::Source{type});
   }
   // b: a ParDo, named after its DoFn.
@@ -279,16 +282,19 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   }
   if (f.window()) {
     transform::Windowing w;
-    w.window_type = f.fixed ? "fixed" : f.sliding ? "sliding" : f.session ? "session" : "global";
+    w.window_type = f.fixed     ? KeptText("fixed")
+                    : f.sliding ? KeptText("sliding")
+                    : f.session ? KeptText("session")
+                                : KeptText("global");
     w.duration_sec = seconds_after(line, "seconds(");
     w.allowed_lateness_sec = seconds_after(line, "allowed_lateness(");
     nodes.add_fixed("Windowing", std::move(w), static_list<kWindowed>());
   }
   if (f.sink()) {
-    const char* type = f.write_bigquery ? "bigquery"
-                       : f.write_pubsub ? "pubsub"
-                       : f.write_text   ? "text"
-                                        : "unknown";
+    const KeptText type = f.write_bigquery ? KeptText("bigquery")
+                          : f.write_pubsub ? KeptText("pubsub")
+                          : f.write_text   ? KeptText("text")
+                                           : KeptText("unknown");
     nodes.add_fixed("Sink", transform::Sink{type}, {});
   }
   if (f.flatten) nodes.add_fixed("Flatten", transform::Flatten{}, static_list<kFlattened>());

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/ir/pipeline.h"
+#include "core/support/lifetime_bound.h"
 #include "core/support/result.h"
 
 namespace dadeduzevov {
@@ -28,7 +29,8 @@ class BeamPipelineParser {
 
   // The text strictly between the line's first '(' and the first ')' after
   // it, trimmed; absent when either is missing. Parentheses are not balanced.
-  static std::optional<std::string_view> extract_dofn_name(std::string_view line) noexcept;
+  static std::optional<std::string_view> extract_dofn_name(
+      std::string_view line DADEDUZEVOV_LIFETIME_BOUND) noexcept;
 };
 
 }  // namespace dadeduzevov

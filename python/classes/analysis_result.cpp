@@ -104,6 +104,7 @@ PyMethodDef kMethods[] = {
     {"high_findings", &high_findings, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("high_findings")},
     {"total_score", &total_score, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("total_score")},
     {"finding_count", &finding_count, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("finding_count")},
+    kReduceEx,
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -29,6 +29,7 @@ PyType_Slot kSlots[] = {
     {Py_tp_dealloc, dealloc_slot<Info>()},
     {Py_tp_repr, reinterpret_cast<void*>(&info_repr)},
     {Py_tp_getset, kGetters},
+    {Py_tp_methods, kRecordMethods},
     {0, nullptr},
 };
 

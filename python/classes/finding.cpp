@@ -74,6 +74,7 @@ PyType_Slot kSlots[] = {
     {Py_tp_dealloc, dealloc_slot<Finding>()},
     {Py_tp_repr, reinterpret_cast<void*>(&finding_repr)},
     {Py_tp_getset, kGetters},
+    {Py_tp_methods, kRecordMethods},
     {0, nullptr},
 };
 

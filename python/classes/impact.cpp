@@ -85,6 +85,7 @@ PyTypeObject* create_impact_type() {
       {Py_tp_doc, const_cast<char*>(doc.c_str())},  // copied by the interpreter
       {Py_tp_repr, reinterpret_cast<void*>(&impact_repr)},
       {Py_tp_getset, kGetters},
+      {Py_tp_methods, kRecordMethods},
       {0, nullptr},
   };
   PyType_Spec type_spec = record_spec<Impact>("dadeduzevov.PyImpact", slots, kConstructibleRecordFlags);

@@ -58,6 +58,7 @@ PyType_Slot kNodeSlots[] = {
     {Py_tp_dealloc, dealloc_slot<TransformNodeValue>()},
     {Py_tp_repr, reinterpret_cast<void*>(&node_repr)},
     {Py_tp_getset, kNodeGetters},
+    {Py_tp_methods, kRecordMethods},
     {0, nullptr},
 };
 
@@ -162,6 +163,7 @@ PyMethodDef kPipelineMethods[] = {
     {"get_source_nodes", &get_source_nodes, METH_NOARGS,
      DADEDUZEVOV_SELF_SIGNATURE("get_source_nodes")},
     {"get_sink_nodes", &get_sink_nodes, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("get_sink_nodes")},
+    kReduceEx,
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -41,6 +41,7 @@ PyType_Slot kSummarySlots[] = {
     {Py_tp_dealloc, dealloc_slot<Summary>()},
     {Py_tp_repr, reinterpret_cast<void*>(&summary_repr)},
     {Py_tp_getset, kSummaryGetters},
+    {Py_tp_methods, kRecordMethods},
     {0, nullptr},
 };
 
@@ -76,6 +77,7 @@ PyType_Slot kStatsSlots[] = {
     {Py_tp_dealloc, dealloc_slot<Stats>()},
     {Py_tp_repr, reinterpret_cast<void*>(&stats_repr)},
     {Py_tp_getset, kStatsGetters},
+    {Py_tp_methods, kRecordMethods},
     {0, nullptr},
 };
 

@@ -145,4 +145,21 @@ PyObject* get(PyObject* self, void*) noexcept {
 // interpreter reads "name($self)" before the "--" marker, and __doc__ stays None.
 #define DADEDUZEVOV_SELF_SIGNATURE(name) name "($self)\n--\n\n"
 
+// Pickling and copying are refused at every protocol: an instance holds a C++
+// value that no pickle carries. From protocol 2 on (and so for copy.copy and
+// copy.deepcopy) the interpreter refuses by itself, as a class either cannot
+// be instantiated from Python or keeps its state out of the interpreter's
+// reach. Protocols 0 and 1 go through copyreg instead, which would rebuild a
+// bare `object` with no state: dumps would write a pickle that loads cannot
+// read. This __reduce_ex__ sends those two protocols down the road of
+// protocol 2, so every protocol refuses at once, in the interpreter's own
+// words. Every class lists it.
+PyObject* reduce_ex(PyObject* self, PyObject* protocol) noexcept;
+
+inline constexpr PyMethodDef kReduceEx = {"__reduce_ex__", &reduce_ex, METH_O,
+                                          "__reduce_ex__($self, protocol, /)\n--\n\n"};
+
+// The method table of a class without methods of its own.
+inline PyMethodDef kRecordMethods[] = {kReduceEx, {nullptr, nullptr, 0, nullptr}};
+
 }  // namespace dadeduzevov::py

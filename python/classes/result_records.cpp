@@ -23,6 +23,7 @@ PyTypeObject* record_class(const char* name, PyGetSetDef* getters) noexcept {
       {Py_tp_dealloc, dealloc_slot<R>()},
       {Py_tp_repr, reinterpret_cast<void*>(&repr_slot<R, Text>)},
       {Py_tp_getset, getters},
+      {Py_tp_methods, kRecordMethods},
       {0, nullptr},
   };
   static PyType_Spec type_spec = record_spec<R>(name, slots);

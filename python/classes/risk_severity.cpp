@@ -40,6 +40,7 @@ PyObject* severity_score(PyObject* self, PyObject*) noexcept {
 
 PyMethodDef kMethods[] = {
     {"score", &severity_score, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("score")},
+    kReduceEx,
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -6,6 +6,7 @@ import gc
 import importlib.util
 import inspect
 import os
+import pickle
 import sys
 
 import pytest
@@ -159,7 +160,13 @@ CALLS = list(calls()) + list(graph_and_chosen_calls()) + list(utility_calls())
 
 
 def touch(value):
-    """Reads what the getters build, so that their objects are counted too."""
+    """Reads what the getters build, so that their objects are counted too,
+    and has every object refuse to be pickled."""
+    if type(value).__module__ == "dadeduzevov":
+        try:
+            pickle.dumps(value, 0)
+        except TypeError:
+            pass
     if isinstance(value, list):
         for item in value:
             touch(item)

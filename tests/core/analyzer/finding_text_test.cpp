@@ -11,7 +11,7 @@
 namespace dadeduzevov {
 namespace {
 
-using namespace dadeduzevov::testing;
+using namespace test_support;
 
 // A finding's four texts together take less room than one std::string did each.
 static_assert(sizeof(FindingString) == 2 * sizeof(void*));

@@ -14,15 +14,7 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::cogbk;
-using testing::cpk;
-using testing::flatten;
-using testing::gbk;
-using testing::graph_of;
-using testing::pardo;
-using testing::sink;
-using testing::source;
-using testing::windowing;
+using namespace test_support;
 
 struct KindCase {
   const char* name;
@@ -79,7 +71,7 @@ TEST(GraphFacts, CountsEveryKindInOnePass) {
 
 TEST(GraphFacts, StreamingSourceTypesAreCaseSensitive) {
   const struct {
-    const char* type;
+    KeptText type;
     bool streaming;
   } cases[] = {{"pubsub", true}, {"kafka_topic", true}, {"PUBSUB", false}, {"Kafka", false}, {"text_file", false}};
   for (const auto& c : cases) {
@@ -103,8 +95,27 @@ TEST(GraphFacts, WorkedOutOncePerContext) {
   EXPECT_EQ(graph_facts(other).node_count(), 1u);
 }
 
+// The facts go with the graph when a context moves (the index of Custom nodes
+// points at its nodes, which move with it); a reset drops them, and they are
+// worked out again from the graph as it then is.
+TEST(GraphFacts, MoveWithTheContextAndResetDropsThem) {
+  AnalysisContext context{graph_of({source(), transform::Custom{"spark_join"}, sink()}), std::nullopt};
+  const GraphFacts* facts = &graph_facts(context);
+  ASSERT_EQ(custom_node_index(context).first("spark_join"), &context.pipeline.nodes[1]);
+  const AnalysisContext moved = std::move(context);
+  EXPECT_EQ(&graph_facts(moved), facts);
+  EXPECT_EQ(custom_node_index(moved).first("spark_join"), &moved.pipeline.nodes[1]);
+
+  AnalysisContext reused{graph_of({source()}), std::nullopt};
+  EXPECT_EQ(graph_facts(reused).node_count(), 1u);
+  reused.reset_cache();
+  reused.pipeline = graph_of({source(), sink()});
+  EXPECT_EQ(graph_facts(reused).node_count(), 2u);
+  EXPECT_EQ(graph_index(reused).node_count(), 2u);
+}
+
 TEST(CustomNodeIndex, AnswersAsAPassOverEveryNodeWould) {
-  const auto custom = [](const char* type) -> TransformType { return transform::Custom{type}; };
+  const auto custom = [](KeptText type) -> TransformType { return transform::Custom{type}; };
   const PipelineIR ir = graph_of({custom("spark_join"), source(), custom("spark_cache_usage"), custom("spark_join"),
                                   custom(""), custom("Spark_Join"), custom("spark_join")});
   const CustomNodeIndex index(ir);
@@ -131,16 +142,17 @@ TEST(GraphFacts, SharedContextGivesTheSameResultsAsFreshOnes) {
   std::mt19937 rng(11);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   for (int round = 0; round < 60; ++round) {
-    std::vector<TransformNode> nodes;
+    PipelineIR ir = PipelineIR::create("test");
     const std::size_t count = pick(40);
     for (std::size_t i = 0; i < count; ++i) {
-      const TransformType types[] = {source(pick(3) == 0 ? "kafka" : "text"),
-                                     pardo(pick(2) == 0 ? "ParseFn" : "IdentityFn",
+      const TransformType types[] = {source(pick(3) == 0 ? KeptText("kafka") : KeptText("text")),
+                                     pardo(pick(2) == 0 ? KeptText("ParseFn") : KeptText("IdentityFn"),
                                            {pick(4) == 0, pick(4) == 0, pick(8) == 0}),
                                      gbk(), cogbk(), cpk(), flatten(), windowing(), sink()};
-      nodes.push_back(testing::make_node("node_" + std::to_string(pick(6)), types[pick(8)]));
+      ir.nodes.push_back(make_node(ir.keep("node_" + std::to_string(pick(6))), types[pick(8)]));
     }
-    const AnalysisContext shared{testing::chained_graph(std::move(nodes)), std::nullopt};
+    chain_edges(ir);
+    const AnalysisContext shared{std::move(ir), std::nullopt};
     std::vector<AnalysisResult> together;
     std::vector<AnalysisResult> alone;
     for (const auto& analyzer : create_analyzers(RulesConfig{})) {

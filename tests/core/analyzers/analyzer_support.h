@@ -1,5 +1,12 @@
-// Running one analyzer over a small graph and reading its result, for the
-// analyzer tests.
+// The analyzer tests' one set of helpers: small graphs, running one analyzer
+// over a graph, and stating what it should find.
+//
+//   const AnalysisResult r = run(CostAnalyzer(CostRules{}), graph_of({source(), gbk()}),
+//                                DataProfile{.key_cardinality = 500});
+//   expect_findings(r, {{.id = "COST_MULTIPLE_SHUFFLES", .severity = RiskSeverity::High, ...}});
+//
+// A data profile is written as the aggregate it is, naming only what it
+// measures: DataProfile{.estimated_state_size_gb = 750.0}.
 #pragma once
 
 #include <fmt/format.h>
@@ -15,9 +22,9 @@
 #include "core/analyzer/analyzer.h"
 #include "tests/core/ir/graph_builders.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov::test_support {
 
-inline TransformType source(std::string type = "text_file") { return transform::Source{kept(type)}; }
+inline TransformType source(KeptText type = "text_file") { return transform::Source{type}; }
 inline TransformType sink() { return transform::Sink{"bigquery"}; }
 inline TransformType gbk() { return transform::GroupByKey{}; }
 inline TransformType cogbk() { return transform::CoGroupByKey{}; }
@@ -29,8 +36,8 @@ struct PardoFlags {
   bool side_inputs = false;
   bool side_outputs = false;
 };
-inline TransformType pardo(std::string dofn_name, PardoFlags flags = {}) {
-  return transform::ParDo{kept(dofn_name), flags.stateful, flags.side_inputs, flags.side_outputs};
+inline TransformType pardo(KeptText dofn_name, PardoFlags flags = {}) {
+  return transform::ParDo{dofn_name, flags.stateful, flags.side_inputs, flags.side_outputs};
 }
 
 inline DeploymentConfig deployment(bool streaming_engine, std::optional<std::uint64_t> min_workers = std::nullopt) {
@@ -43,20 +50,26 @@ inline DeploymentConfig deployment(bool streaming_engine, std::optional<std::uin
 // A chained graph of nodes with ids node_0, node_1, ... in the order given.
 inline PipelineIR graph_of(std::vector<TransformType> types,
                            std::optional<DeploymentConfig> deployment = std::nullopt) {
-  std::vector<TransformNode> nodes;
+  PipelineIR ir = PipelineIR::create("test");
   for (std::size_t i = 0; i < types.size(); ++i) {
-    nodes.push_back(make_node("node_" + std::to_string(i), std::move(types[i])));
+    ir.nodes.push_back(make_node(ir.keep("node_" + std::to_string(i)), std::move(types[i])));
   }
-  PipelineIR ir = chained_graph(std::move(nodes));
+  chain_edges(ir);
   ir.metadata.deployment_config = std::move(deployment);
   return ir;
 }
 
+// What `analyzer` gives for the graph and profile, read as a call reads it.
+// The result must carry the analyzer's name and version; an error fails the
+// test with its message and gives an empty result.
 inline AnalysisResult run(const Analyzer& analyzer, PipelineIR ir,
                           std::optional<DataProfile> profile = std::nullopt) {
   const AnalysisContext context{std::move(ir), std::move(profile)};
   Result<AnalysisResult> result = analyzer.analyze(context);
-  EXPECT_TRUE(result.ok());
+  if (!result.ok()) {
+    ADD_FAILURE() << analyzer.name() << " failed: " << result.message();
+    return {};
+  }
   AnalysisResult value = std::move(result).value();
   EXPECT_EQ(value.analyzer_name, analyzer.name());
   EXPECT_EQ(value.version, "0.1.0");
@@ -66,6 +79,12 @@ inline AnalysisResult run(const Analyzer& analyzer, PipelineIR ir,
 // The metrics in insertion order.
 inline std::vector<std::pair<std::string, double>> metrics_of(const AnalysisResult& r) {
   return {r.metrics.begin(), r.metrics.end()};
+}
+
+// The value of a metric, or nullopt when the result lacks it.
+inline std::optional<double> metric(const AnalysisResult& r, std::string_view name) {
+  const double* v = r.metrics.find(name);
+  return v == nullptr ? std::nullopt : std::optional<double>(*v);
 }
 
 inline std::vector<std::string> finding_ids(const AnalysisResult& r) {
@@ -85,7 +104,8 @@ inline const Finding& finding(const AnalysisResult& r, std::string_view id) {
 }
 
 // "none" without an impact, else its three values in order, "-" where absent:
-// "(1.5, 200, -)". Doubles in their shortest round-trip form.
+// "(1.5, 200, -)". Doubles in their shortest round-trip form, so two impacts
+// with equal texts hold the very same values.
 inline std::string impact_text(const std::optional<Impact>& impact) {
   if (!impact) return "none";
   const auto part = [](const std::optional<double>& v) { return v ? fmt::format("{}", *v) : "-"; };
@@ -93,34 +113,42 @@ inline std::string impact_text(const std::optional<Impact>& impact) {
                      part(impact->affected_records_percent));
 }
 
+// What a test expects of one finding: every field of Finding, in its order and
+// under its name, with plain texts.
 struct ExpectedFinding {
   std::string id;
-  RiskSeverity severity;
-  FindingType type;
+  RiskSeverity severity = RiskSeverity::Info;
+  FindingType finding_type = FindingType::PerformanceRisk;
   std::string title;
   std::string description;
   std::vector<std::string> affected_nodes;
   std::optional<std::string> recommendation;
-  std::string impact;  // as impact_text writes it
-  float confidence;
+  std::optional<Impact> estimated_impact;
+  float confidence = 0.0f;
 };
 
-inline void expect_finding(const Finding& f, const ExpectedFinding& e) {
-  SCOPED_TRACE(e.id);
-  EXPECT_EQ(f.id, e.id);
-  EXPECT_EQ(f.severity, e.severity);
-  EXPECT_EQ(f.finding_type, e.type);
-  EXPECT_EQ(f.title, e.title);
-  EXPECT_EQ(f.description, e.description);
-  EXPECT_EQ(f.affected_nodes, e.affected_nodes);
-  EXPECT_EQ(f.recommendation, e.recommendation);
-  EXPECT_EQ(impact_text(f.estimated_impact), e.impact);
-  EXPECT_EQ(f.confidence, e.confidence);
+// Every field; the 32-bit confidence must be the very same float.
+inline void expect_finding(const Finding& actual, const ExpectedFinding& expected) {
+  SCOPED_TRACE(expected.id);
+  EXPECT_EQ(actual.id, expected.id);
+  EXPECT_EQ(actual.severity, expected.severity);
+  EXPECT_EQ(actual.finding_type, expected.finding_type);
+  EXPECT_EQ(actual.title, expected.title);
+  EXPECT_EQ(actual.description, expected.description);
+  EXPECT_EQ(actual.affected_nodes, expected.affected_nodes);
+  EXPECT_EQ(actual.recommendation, expected.recommendation);
+  EXPECT_EQ(impact_text(actual.estimated_impact), impact_text(expected.estimated_impact));
+  EXPECT_EQ(actual.confidence, expected.confidence);
 }
 
+// The whole list, in order.
 inline void expect_findings(const AnalysisResult& r, const std::vector<ExpectedFinding>& expected) {
-  ASSERT_EQ(r.findings.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) expect_finding(r.findings[i], expected[i]);
+  std::vector<std::string> ids;
+  for (const ExpectedFinding& e : expected) ids.push_back(e.id);
+  EXPECT_EQ(finding_ids(r), ids);
+  for (std::size_t i = 0; i < expected.size() && i < r.findings.size(); ++i) {
+    expect_finding(r.findings[i], expected[i]);
+  }
 }
 
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov::test_support

@@ -10,7 +10,7 @@
 namespace dadeduzevov {
 namespace {
 
-using namespace dadeduzevov::testing;
+using namespace test_support;
 
 constexpr const char* kCombine = "BESTPRAC_PREFER_COMBINEPERKEY";
 constexpr const char* kRedundant = "BESTPRAC_REDUNDANT_TRANSFORMS";
@@ -116,26 +116,26 @@ TEST(BestPractices, FindingsOfAllFiveRules) {
         {"node_g", "node_g"},
         "Analyze GroupByKey operations. Replace with CombinePerKey where applicable: beam.CombinePerKey(SumFn()) "
         "instead of GroupByKey().CombineValues(sum)",
-        "(0.75, -300, -)", 0.85f},
+        Impact{0.75, -300.0, {}}, 0.85f},
        {"BESTPRAC_REDUNDANT_TRANSFORMS", RiskSeverity::Low, FindingType::PerformanceRisk,
         "Found 1 redundant transform(s)", "Some ParDo operations appear to be no-ops or redundant.", {"node_y"},
-        "Review and remove unnecessary transforms.", "(0.95, -50, -)", 0.7f},
+        "Review and remove unnecessary transforms.", Impact{0.95, -50.0, {}}, 0.7f},
        {"BESTPRAC_SIDE_INPUT_SIZE", RiskSeverity::Low, FindingType::PerformanceRisk, "Found 1 side input(s)",
         "Side inputs are broadcast to all workers. Large objects increase network overhead.", {},
         "If side inputs >100MB, consider using BigTable, BigQuery, or external lookup instead of broadcasting.",
-        "(1.1, 100, -)", 0.65f},
+        Impact{1.1, 100.0, {}}, 0.65f},
        {"BESTPRAC_EXCESSIVE_RESHUFFLING", RiskSeverity::High, FindingType::CostRisk,
         "Excessive reshuffling (3 shuffle operations)",
         "Multiple shuffles dramatically increase cost. Each shuffle writes data to shuffle storage.",
         {"node_g", "node_c", "node_g"},
         "Reorganize pipeline to minimize shuffles. Group related aggregations together. Use pre-aggregation "
         "before joins.",
-        "(2.5, 1500, -)", 0.8f},
+        Impact{2.5, 1500.0, {}}, 0.8f},
        {"BESTPRAC_STREAMING_ENGINE", RiskSeverity::Medium, FindingType::PerformanceRisk,
         "Streaming Engine not enabled",
         "Streaming Engine offloads state/shuffle to managed backend, improving performance and reducing worker "
         "memory pressure.",
-        {}, "Enable Streaming Engine in Dataflow job options for all streaming pipelines.", "(0.7, -200, -)",
+        {}, "Enable Streaming Engine in Dataflow job options for all streaming pipelines.", Impact{0.7, -200.0, {}},
         0.9f}});
   EXPECT_EQ(r.summary, "Found 5 best practice violation(s). Potential savings: $500-$2,000/month");
 }

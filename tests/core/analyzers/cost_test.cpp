@@ -12,7 +12,7 @@
 namespace dadeduzevov {
 namespace {
 
-using namespace dadeduzevov::testing;
+using namespace test_support;
 
 constexpr const char* kHeuristic = " | rough heuristic (no data profile supplied)";
 constexpr const char* kInformed = " | informed by data profile";
@@ -108,20 +108,23 @@ TEST(Cost, FindingsOfTheSixNodeExample) {
       r, {{"COST_MULTIPLE_SHUFFLES", RiskSeverity::High, FindingType::CostRisk,
            "Multiple shuffle operations (4) detected", "Each shuffle is expensive. Multiple shuffles multiply the cost.",
            {}, "Reorganize the pipeline to minimize shuffles. Pre-aggregate before joins when possible.",
-           "(-, 24, -)", 0.8f},
+           Impact{{}, 24.0, {}}, 0.8f},
           {"COST_STATE_STORAGE", RiskSeverity::Medium, FindingType::CostRisk,
            "Stateful operations (1) contribute to state storage cost",
            "Estimated state storage cost: $0/month. This can grow significantly with long allowed lateness.", {},
            "Reduce allowed lateness and implement state cleanup strategies to minimize state storage.",
-           "(-, 0.12, -)", 0.7f}});
+           Impact{{}, 0.12, {}}, 0.7f}});
 }
 
 TEST(Cost, MeasuredStateAppearsInTheDescription) {
   const AnalysisResult r = run(CostAnalyzer(CostRules{}), graph_of({pardo("Fn", {.stateful = true})}),
                                DataProfile{{}, {}, {}, 750.0});
-  EXPECT_EQ(finding(r, "COST_STATE_STORAGE").description,
-            "Estimated state storage cost: $30/month. This can grow significantly with long allowed lateness.");
-  EXPECT_EQ(impact_text(finding(r, "COST_STATE_STORAGE").estimated_impact), "(-, 9, -)");
+  expect_findings(r, {{"COST_STATE_STORAGE", RiskSeverity::Medium, FindingType::CostRisk,
+                       "Stateful operations (1) contribute to state storage cost",
+                       "Estimated state storage cost: $30/month. This can grow significantly with long allowed "
+                       "lateness.",
+                       {}, "Reduce allowed lateness and implement state cleanup strategies to minimize state storage.",
+                       Impact{{}, 9.0, {}}, 0.7f}});
 }
 
 TEST(Cost, PricesAreTakenAsGiven) {

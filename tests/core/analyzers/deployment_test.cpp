@@ -10,7 +10,7 @@
 namespace dadeduzevov {
 namespace {
 
-using namespace dadeduzevov::testing;
+using namespace test_support;
 
 constexpr const char* kSmall = "DEPLOY_SMALL_MACHINE";
 constexpr const char* kMaxWorkers = "DEPLOY_EXCESSIVE_MAX_WORKERS";
@@ -102,7 +102,7 @@ TEST(Deployment, WithoutSettingsOneFindingAndNoMetrics) {
            "No deployment configuration provided",
            "Pipeline deployment settings (worker type, autoscaling, region) not specified. Will use Dataflow defaults.",
            {}, "Provide deployment config: worker_machine_type, min/max_workers, region, streaming_engine setting",
-           "none", 0.8f}});
+           std::nullopt, 0.8f}});
   EXPECT_TRUE(r.metrics.empty());
   EXPECT_EQ(r.summary, kOne);
   EXPECT_EQ(r.confidence, 0.8f);
@@ -116,27 +116,27 @@ TEST(Deployment, FindingsOfEveryCheck) {
       {{"DEPLOY_SMALL_MACHINE", RiskSeverity::Medium, FindingType::PerformanceRisk, "Small machine type: n1-small",
         "Small machine types (2-4 cores) may be under-provisioned for production. Consider n1-standard-8 or larger.",
         {}, "Test pipeline with n1-standard-8 (8 vCPU, 30GB memory) for better GC and parallelism.",
-        "(1.5, 200, -)", 0.75f},
+        Impact{1.5, 200.0, {}}, 0.75f},
        {"DEPLOY_EXCESSIVE_MAX_WORKERS", RiskSeverity::Medium, FindingType::CostRisk, "Max workers set very high: 1000",
         "If autoscaling doesn't reach this limit, it's wasted provisioning budget. Set to expected peak + 10%.", {},
         "Right-size max_workers based on actual peak utilization. Monitor first month, then adjust.",
-        "(-, 500, -)", 0.7f},
+        Impact{{}, 500.0, {}}, 0.7f},
        {"DEPLOY_HIGH_MIN_WORKERS", RiskSeverity::Medium, FindingType::CostRisk, "Minimum workers always running: 60",
         "Minimum workers are always charged even when idle. For batch jobs, consider min_workers=1-2.", {},
         "For batch: min_workers=2, max_workers=1000. For streaming: min_workers=3-5 (fault tolerance).",
-        "(-, 1000, -)", 0.8f},
+        Impact{{}, 1000.0, {}}, 0.8f},
        {"DEPLOY_NON_US_REGION", RiskSeverity::Low, FindingType::ConfigurationIssue,
         "Deployment in non-US region: asia-south1",
         "Regional deployment increases latency for US-based data sources. Costs also vary by region.", {},
         "Ensure all inputs and outputs are in the same region to avoid cross-region network costs.",
-        "(1.2, 100, -)", 0.65f},
+        Impact{1.2, 100.0, {}}, 0.65f},
        {"DEPLOY_NO_AUTOSCALING_ALG", RiskSeverity::Low, FindingType::ConfigurationIssue,
         "Autoscaling algorithm not specified",
         "Dataflow uses default PROPORTIONAL algorithm. For imbalanced topologies, consider THROUGHPUT_BASED.", {},
-        "For fan-in/fan-out topologies: use 'autoscaling_algorithm': 'THROUGHPUT_BASED'", "none", 0.6f},
+        "For fan-in/fan-out topologies: use 'autoscaling_algorithm': 'THROUGHPUT_BASED'", std::nullopt, 0.6f},
        {"DEPLOY_NO_STREAMING_ENGINE", RiskSeverity::High, FindingType::PerformanceRisk, "Streaming Engine disabled",
         "Streaming Engine is highly recommended for streaming pipelines (2x performance, 30% cost reduction).", {},
-        "Enable Streaming Engine in Dataflow job options: 'enable_streaming_engine': true", "(0.5, -500, -)",
+        "Enable Streaming Engine in Dataflow job options: 'enable_streaming_engine': true", Impact{0.5, -500.0, {}},
         0.95f}});
 }
 

@@ -4,12 +4,14 @@
 
 #include "tests/core/analyzers/marker_graphs.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov {
 namespace {
+
+using namespace test_support;
 
 const std::map<std::string, std::string> kStateful{{"has_state", "true"}};
 
-TransformNode config(Props props) { return marker("node_c", "flink_checkpoint_config", std::move(props)); }
+NodeSpec config(Props props) { return marker("node_c", "flink_checkpoint_config", std::move(props)); }
 Props settings(PropertyValue interval, PropertyValue mode, PropertyValue timeout) {
   return {{"interval_ms", interval}, {"mode", mode}, {"timeout_ms", timeout}, {"min_pause_ms", kNull}};
 }
@@ -17,19 +19,65 @@ Props good_with_interval(PropertyValue interval) {
   return settings(interval, text_value("EXACTLY_ONCE"), uint_value(120000));
 }
 
-const char* kMode = "FLINK_CHECKPOINT_MODE_UNSPECIFIED LOW ConfigurationIssue 0.55 [node_c] impact none | "
-                    "Checkpointing mode not explicitly set";
-const char* kTimeout = "FLINK_CHECKPOINT_NO_TIMEOUT_CONFIGURED LOW ConfigurationIssue 0.55 [node_c] impact none | "
-                       "No explicit checkpoint timeout configured";
+const ExpectedFinding kDisabled{
+    "FLINK_CHECKPOINT_DISABLED", RiskSeverity::Critical, FindingType::ReliabilityRisk,
+    "Stateful Flink pipeline without checkpointing enabled",
+    "This pipeline uses keyed/stateful operators (KeyedProcessFunction, ValueState, key_by, ...) but no "
+    "`enable_checkpointing(...)` call was detected. Without checkpointing, a task failure loses all in-flight "
+    "state and offsets -- there is no recovery point.",
+    {},
+    "Call `env.enable_checkpointing(<interval_ms>, CheckpointingMode.EXACTLY_ONCE)` before executing the job. A "
+    "30-120s interval is a reasonable starting point for most workloads.",
+    Impact{{}, {}, 100.0}, 0.85f};
+const ExpectedFinding kMode{
+    "FLINK_CHECKPOINT_MODE_UNSPECIFIED", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "Checkpointing mode not explicitly set",
+    "`enable_checkpointing(interval)` was called without an explicit CheckpointingMode. Flink defaults to "
+    "EXACTLY_ONCE, but relying on the implicit default makes the guarantee easy to lose track of during "
+    "refactors.",
+    {"node_c"},
+    "Pass the mode explicitly: `env.enable_checkpointing(interval_ms, CheckpointingMode.EXACTLY_ONCE)`.",
+    std::nullopt, 0.55f};
+const ExpectedFinding kAtLeastOnce{
+    "FLINK_CHECKPOINT_AT_LEAST_ONCE", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+    "Checkpointing mode is AT_LEAST_ONCE",
+    "AT_LEAST_ONCE allows duplicate delivery of records on restore. This is only safe if every downstream sink "
+    "is idempotent or deduplicates on a stable key.",
+    {"node_c"},
+    "Switch to CheckpointingMode.EXACTLY_ONCE unless throughput is checkpoint-bound and all sinks are verified "
+    "idempotent.",
+    std::nullopt, 0.65f};
+const ExpectedFinding kTimeout{
+    "FLINK_CHECKPOINT_NO_TIMEOUT_CONFIGURED", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "No explicit checkpoint timeout configured",
+    "Without `set_checkpoint_timeout(...)`, Flink's default (10 minutes) applies. For pipelines with large "
+    "state, checkpoints that run long under load can be silently aborted right when they're most needed.",
+    {"node_c"},
+    "Set an explicit timeout via `env.get_checkpoint_config().set_checkpoint_timeout(<ms>)` sized to your "
+    "largest expected state snapshot.",
+    std::nullopt, 0.55f};
 const char* kReasonable = "Checkpointing is configured and looks reasonable";
 
-std::string aggressive(const char* ms) {
-  return std::string("FLINK_CHECKPOINT_INTERVAL_TOO_AGGRESSIVE HIGH PerformanceRisk 0.75 [node_c] impact 1.3/-/- | "
-                     "Checkpoint interval is very aggressive (") + ms + "ms)";
+ExpectedFinding aggressive(const char* ms) {
+  return {"FLINK_CHECKPOINT_INTERVAL_TOO_AGGRESSIVE", RiskSeverity::High, FindingType::PerformanceRisk,
+          std::string("Checkpoint interval is very aggressive (") + ms + "ms)",
+          "Checkpointing more often than once per second forces frequent barrier alignment and state "
+          "snapshotting, which competes with real processing for CPU/I/O and can increase backpressure under "
+          "load.",
+          {"node_c"},
+          "Increase the checkpoint interval to at least a few seconds (commonly 30-120s) unless you have "
+          "measured that this workload tolerates frequent snapshots.",
+          Impact{1.3, {}, {}}, 0.75f};
 }
-std::string too_long(const char* minutes) {
-  return std::string("FLINK_CHECKPOINT_INTERVAL_TOO_LONG MEDIUM ReliabilityRisk 0.7 [node_c] impact -/-/5 | "
-                     "Checkpoint interval is very long (") + minutes + " minutes)";
+ExpectedFinding too_long(const char* minutes) {
+  return {"FLINK_CHECKPOINT_INTERVAL_TOO_LONG", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+          std::string("Checkpoint interval is very long (") + minutes + " minutes)",
+          "A long checkpoint interval means a failure can lose or force replay of a correspondingly large "
+          "window of state and events, increasing recovery time and duplicate-processing risk.",
+          {"node_c"},
+          "Reduce the interval so a worst-case restart replays a bounded, acceptable amount of data for your "
+          "SLA -- 30-120s is typical for most streaming workloads.",
+          Impact{{}, {}, 5.0}, 0.7f};
 }
 
 class FlinkCheckpoint : public ::testing::TestWithParam<MarkerCase> {};
@@ -42,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"EmptyGraph", {}, {}, {.metrics = {"checkpointing_configured=0"},
                    .summary = "No checkpointing configuration detected (stateless pipeline)"}},
         MarkerCase{"StatefulWithoutCheckpointing", {{marker("node_k", "flink_keyed_state")}, kStateful}, {},
-                   {.findings = {"FLINK_CHECKPOINT_DISABLED CRITICAL ReliabilityRisk 0.85 [] impact -/-/100 | "
-                                 "Stateful Flink pipeline without checkpointing enabled"},
+                   {.findings = {kDisabled},
                     .metrics = {"checkpointing_configured=0"},
                     .summary = "Stateful pipeline with no checkpointing configured"}},
         // Only the exact text "true" makes a job stateful.
@@ -76,10 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .summary = "Found 2 checkpoint configuration issue(s)"}},
         MarkerCase{"AtLeastOnceAggressiveNoTimeout",
                    {{config(settings(uint_value(500), text_value("AT_LEAST_ONCE"), kNull))}}, {},
-                   {.findings = {aggressive("500"),
-                                 "FLINK_CHECKPOINT_AT_LEAST_ONCE MEDIUM ReliabilityRisk 0.65 [node_c] impact none | "
-                                 "Checkpointing mode is AT_LEAST_ONCE",
-                                 kTimeout},
+                   {.findings = {aggressive("500"), kAtLeastOnce, kTimeout},
                     .metrics = {"checkpointing_configured=1", "checkpoint_interval_ms=500"},
                     .summary = "Found 3 checkpoint configuration issue(s)"}},
         MarkerCase{"ModeIsCaseSensitive", {{config(settings(uint_value(60000), text_value("at_least_once"), uint_value(0)))}},
@@ -100,15 +144,5 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, {.metrics = {"checkpointing_configured=1", "checkpoint_interval_ms=60000"}, .summary = kReasonable}}),
     case_name);
 
-TEST(FlinkCheckpointTexts, DisabledFindingCarriesItsAdvice) {
-  PipelineIR ir = build({{}, kStateful});
-  const AnalysisContext context{std::move(ir), std::nullopt};
-  const AnalysisResult r = FlinkCheckpointAnalyzer().analyze(context).value();
-  ASSERT_EQ(r.findings.size(), 1u);
-  EXPECT_EQ(r.findings[0].recommendation,
-            "Call `env.enable_checkpointing(<interval_ms>, CheckpointingMode.EXACTLY_ONCE)` before executing "
-            "the job. A 30-120s interval is a reasonable starting point for most workloads.");
-}
-
 }  // namespace
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov

@@ -5,27 +5,50 @@
 #include "core/analyzers/windowing.h"
 #include "tests/core/analyzers/marker_graphs.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov {
 namespace {
 
-TransformNode watermark(PropertyValue bound) {
+using namespace test_support;
+
+NodeSpec watermark(PropertyValue bound) {
   return marker("node_m", "flink_watermark",
                 {{"strategy", text_value("bounded_out_of_orderness")}, {"out_of_orderness_sec", bound}});
 }
-TransformNode keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
-TransformNode event(std::string id) { return window(std::move(id), text_value("event")); }
-TransformNode processing(std::string id) { return window(std::move(id), text_value("processing")); }
+NodeSpec keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
+NodeSpec event(std::string id) { return window(std::move(id), text_value("event")); }
+NodeSpec processing(std::string id) { return window(std::move(id), text_value("processing")); }
 
 const char* kFine = "Watermark and windowing configuration looks reasonable";
-const char* kNoWindow = "FLINK_KEYED_STREAM_NO_WINDOW MEDIUM ReliabilityRisk 0.55 [] impact none | "
-                        "Keyed stream with no windowing detected";
-std::string missing(const std::string& ids) {
-  return "FLINK_WATERMARK_MISSING HIGH ReliabilityRisk 0.78 [" + ids +
-         "] impact -/-/100 | Event-time windowing without a watermark strategy";
+const ExpectedFinding kNoWindow{
+    "FLINK_KEYED_STREAM_NO_WINDOW", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+    "Keyed stream with no windowing detected",
+    "A `key_by(...)` was found with no `.window(...)` downstream. Keyed process functions without windowing "
+    "accumulate state indefinitely unless the DoFn manages its own timers/cleanup -- easy to get wrong and easy "
+    "to miss in review.",
+    {},
+    "Either add explicit windowing, or confirm the KeyedProcessFunction registers cleanup timers (state.clear() "
+    "on a TTL/expiry timer).",
+    std::nullopt, 0.55f};
+ExpectedFinding missing(std::vector<std::string> ids) {
+  return {"FLINK_WATERMARK_MISSING", RiskSeverity::High, FindingType::ReliabilityRisk,
+          "Event-time windowing without a watermark strategy",
+          "Event-time windows are detected but no `WatermarkStrategy` (forBoundedOutOfOrderness/"
+          "forMonotonousTimestamps + assign_timestamps_and_watermarks) was found. Without watermarks, Flink has no "
+          "signal for when a window is complete, so event-time windows may never fire.",
+          std::move(ids),
+          "Assign a watermark strategy on the source stream: `ds.assign_timestamps_and_watermarks("
+          "WatermarkStrategy.for_bounded_out_of_orderness(Duration.of_seconds(N)))`.",
+          Impact{{}, {}, 100.0}, 0.78f};
 }
-std::string excessive(const char* minutes) {
-  return std::string("FLINK_WATERMARK_EXCESSIVE_OUT_OF_ORDERNESS MEDIUM PerformanceRisk 0.65 [node_m] impact 1.5/-/- | "
-                     "Bounded out-of-orderness is very large (") + minutes + " minutes)";
+ExpectedFinding excessive(const char* minutes) {
+  return {"FLINK_WATERMARK_EXCESSIVE_OUT_OF_ORDERNESS", RiskSeverity::Medium, FindingType::PerformanceRisk,
+          std::string("Bounded out-of-orderness is very large (") + minutes + " minutes)",
+          "A large out-of-orderness bound delays the watermark, which delays every downstream event-time window "
+          "from firing. Results lag proportionally.",
+          {"node_m"},
+          "Tighten the bound to the smallest value that matches your source's real late-arrival distribution, "
+          "and use `allowedLateness`/a side-output for the rare outliers instead of a huge global bound.",
+          Impact{1.5, {}, {}}, 0.65f};
 }
 std::vector<std::string> metrics(const char* windows, const char* watermark_configured) {
   return {std::string("window_count=") + windows, std::string("watermark_configured=") + watermark_configured};
@@ -40,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MarkerCase{"EmptyGraph", {}, {}, {.metrics = metrics("0", "0"), .summary = kFine}},
         MarkerCase{"EventWindowWithoutWatermark", {{event("node_w1")}}, {},
-                   {.findings = {missing("node_w1")}, .metrics = metrics("1", "0"),
+                   {.findings = {missing({"node_w1"})}, .metrics = metrics("1", "0"),
                     .summary = "Found 1 watermark/windowing configuration issue(s)"}},
         // Every window is named, processing-time ones included.
         MarkerCase{"MixedWindowsWithoutWatermark", {{processing("node_w1"), event("node_w2")}}, {},
-                   {.findings = {missing("node_w1 node_w2")}, .metrics = metrics("2", "0"),
+                   {.findings = {missing({"node_w1", "node_w2"})}, .metrics = metrics("2", "0"),
                     .summary = "Found 1 watermark/windowing configuration issue(s)"}},
         MarkerCase{"ProcessingWindowsOnly", {{keyed(), processing("node_w1"), processing("node_w2")}}, {},
                    {.metrics = metrics("2", "0"), .summary = kFine}},
@@ -53,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{window("node_w1", std::nullopt), window("node_w2", kNull), window("node_w3", uint_value(1)),
                      window("node_w4", text_value("Processing"))}},
                    {},
-                   {.findings = {missing("node_w1 node_w2 node_w3 node_w4")}, .metrics = metrics("4", "0"),
+                   {.findings = {missing({"node_w1", "node_w2", "node_w3", "node_w4"})}, .metrics = metrics("4", "0"),
                     .summary = "Found 1 watermark/windowing configuration issue(s)"}},
         MarkerCase{"BoundOfAnHour", {{watermark(uint_value(3600)), event("node_w")}}, {},
                    {.metrics = metrics("1", "1"), .summary = kFine}},
@@ -89,4 +112,4 @@ TEST(WindowingSelection, KeepsWindowingNodesInNodeOrder) {
 }
 
 }  // namespace
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov

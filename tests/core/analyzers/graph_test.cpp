@@ -10,50 +10,36 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
+
+using namespace test_support;
 
 TransformType source() { return transform::Source{"pubsub"}; }
 TransformType pardo() { return transform::ParDo{"Fn", false, false, false}; }
 TransformType gbk() { return transform::GroupByKey{}; }
 TransformType flatten() { return transform::Flatten{}; }
 
-TransformNode node(std::string id, TransformType type, std::string name = {}) {
-  return testing::make_node(std::move(id), std::move(type), std::move(name));
+TransformNode node(KeptText id, TransformType type, KeptText name = {}) {
+  return make_node(id, std::move(type), name);
 }
 
-PipelineIR chained(std::vector<TransformNode> nodes) { return testing::chained_graph(std::move(nodes)); }
+PipelineIR chained(std::vector<TransformNode> nodes) { return chained_graph(std::move(nodes)); }
 
 // A Source followed by n - 1 Flatten nodes with distinct ids.
 PipelineIR chain_from_source(std::size_t n) {
-  std::vector<TransformNode> nodes;
-  nodes.reserve(n);
+  PipelineIR ir = PipelineIR::create("test");
+  ir.nodes.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    nodes.push_back(node(fmt::format("node_{}", i), i == 0 ? source() : flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_{}", i)), i == 0 ? source() : flatten()));
   }
-  return chained(std::move(nodes));
+  chain_edges(ir);
+  return ir;
 }
 
-AnalysisResult analyze(PipelineIR ir) {
-  const AnalysisContext context{std::move(ir), std::nullopt};
-  Result<AnalysisResult> result = GraphAnalyzer().analyze(context);
-  EXPECT_TRUE(result.ok());
-  return std::move(result).value();
-}
-
-double metric(const AnalysisResult& r, std::string_view name) {
-  const double* v = r.metrics.find(name);
-  EXPECT_NE(v, nullptr) << name;
-  return v == nullptr ? -1.0 : *v;
-}
-
-std::vector<std::string> finding_ids(const AnalysisResult& r) {
-  std::vector<std::string> ids;
-  for (const Finding& f : r.findings) ids.emplace_back(f.id);
-  return ids;
-}
+AnalysisResult analyze(PipelineIR ir) { return run(GraphAnalyzer(), std::move(ir)); }
 
 // The walks exactly as first described: recursion over get_downstream_nodes
 // with sets of ids. Only for small graphs.
@@ -163,7 +149,7 @@ TEST(GraphAnalyzer, ChainOfFiveFromSource) {
   EXPECT_EQ(metric(r, "max_fan_out"), 1.0);
   EXPECT_EQ(metric(r, "node_count"), 5.0);
   EXPECT_EQ(metric(r, "edge_count"), 4.0);
-  EXPECT_DOUBLE_EQ(metric(r, "complexity_score"), 17.5 / 6.0 * 100.0);
+  EXPECT_DOUBLE_EQ(metric(r, "complexity_score").value_or(-1.0), 17.5 / 6.0 * 100.0);
   EXPECT_EQ(r.summary, "Pipeline has 5 nodes, 4 edges, complexity score 291.7, depth 5");
 }
 
@@ -309,7 +295,8 @@ PipelineIR random_graph(std::mt19937& rng, std::size_t max_nodes) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t kind = pick(9);
     TransformType type = kind < 3 ? source() : kind < 6 ? pardo() : flatten();
-    ir.nodes.push_back(node(fmt::format("n{}", pick(alphabet - 1)), std::move(type), fmt::format("name{}", i)));
+    ir.nodes.push_back(
+        node(ir.keep(fmt::format("n{}", pick(alphabet - 1))), std::move(type), ir.keep(fmt::format("name{}", i))));
   }
   if (pick(1) == 0) {
     chain_edges(ir);
@@ -383,18 +370,19 @@ TEST(GraphWalks, MillionNodesThroughSharedIdsWithManySources) {
   // P_i G W C S_i K, repeated: every S_i walks the whole graph, which the
   // shared ids close into one cycle. From S_i: K, P_1, G, W, C, then each
   // other S_j meets K visited (2): C = 3, W = 4, G = 5, P_1 = 6, K = 7, S_i = 8.
-  std::vector<TransformNode> nodes;
+  PipelineIR ir = PipelineIR::create("test");
   const std::size_t rounds = 1'000'000 / 6;
-  nodes.reserve(rounds * 6);
+  ir.nodes.reserve(rounds * 6);
   for (std::size_t i = 0; i < rounds; ++i) {
-    nodes.push_back(node(fmt::format("node_p{}", i), pardo()));
-    nodes.push_back(node("node_g", gbk()));
-    nodes.push_back(node("node_w", flatten()));
-    nodes.push_back(node("node_c", flatten()));
-    nodes.push_back(node(fmt::format("node_s{}", i), source()));
-    nodes.push_back(node("node_k", flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_p{}", i)), pardo()));
+    ir.nodes.push_back(node("node_g", gbk()));
+    ir.nodes.push_back(node("node_w", flatten()));
+    ir.nodes.push_back(node("node_c", flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_s{}", i)), source()));
+    ir.nodes.push_back(node("node_k", flatten()));
   }
-  const AnalysisResult r = analyze(chained(std::move(nodes)));
+  chain_edges(ir);
+  const AnalysisResult r = analyze(std::move(ir));
   EXPECT_EQ(metric(r, "pipeline_depth"), 8.0);
   EXPECT_EQ(finding_ids(r), std::vector<std::string>{"GRAPH_CYCLE"});
 }
@@ -402,17 +390,23 @@ TEST(GraphWalks, MillionNodesThroughSharedIdsWithManySources) {
 // Sources with distinct ids, each with two successors, all inside one large
 // cycle: s_i G s_i F, repeated. Every Source's walk covers the whole graph, so
 // exact walks cost the square of the size.
-PipelineIR entangled_sources(std::size_t blocks) {
-  std::vector<TransformNode> nodes;
-  nodes.reserve(blocks * 4);
+// Appends `blocks` of them to `ir`, chained on from its last node.
+void add_entangled_sources(PipelineIR& ir, std::size_t blocks) {
+  ir.nodes.reserve(ir.nodes.size() + blocks * 4);
   for (std::size_t i = 0; i < blocks; ++i) {
-    const std::string s = fmt::format("node_s{}", i);
-    nodes.push_back(node(s, source()));
-    nodes.push_back(node("node_g", gbk()));
-    nodes.push_back(node(s, source()));
-    nodes.push_back(node("node_f", flatten()));
+    const KeptText s = ir.keep(fmt::format("node_s{}", i));
+    ir.nodes.push_back(node(s, source()));
+    ir.nodes.push_back(node("node_g", gbk()));
+    ir.nodes.push_back(node(s, source()));
+    ir.nodes.push_back(node("node_f", flatten()));
   }
-  return chained(std::move(nodes));
+}
+
+PipelineIR entangled_sources(std::size_t blocks) {
+  PipelineIR ir = PipelineIR::create("test");
+  add_entangled_sources(ir, blocks);
+  chain_edges(ir);
+  return ir;
 }
 
 TEST(GraphWalks, DepthWalksStopAtTheirBudget) {
@@ -440,7 +434,7 @@ TEST(GraphWalks, EntangledGraphGivesItsResultWithTheDepthFoundWithinTheBudget) {
   EXPECT_EQ(metric(r, "max_fan_in"), 1.0 * blocks);
   EXPECT_EQ(metric(r, "max_fan_out"), 1.0 * blocks);
   EXPECT_EQ(metric(r, "pipeline_depth"), 6.0);
-  EXPECT_DOUBLE_EQ(metric(r, "complexity_score"),
+  EXPECT_DOUBLE_EQ(metric(r, "complexity_score").value_or(-1.0),
                    GraphAnalyzer::complexity_score(4 * blocks, 4 * blocks - 1, 6, blocks, blocks));
   EXPECT_EQ(r.summary,
             "Pipeline has 160000 nodes, 159999 edges, complexity score 225.0, depth 6 (depth walk stopped at its "
@@ -450,13 +444,13 @@ TEST(GraphWalks, EntangledGraphGivesItsResultWithTheDepthFoundWithinTheBudget) {
 
 // A chain of `length` from a Source, leading into the entangled part.
 PipelineIR chain_into_entangled(std::size_t length, std::size_t blocks) {
-  std::vector<TransformNode> nodes;
+  PipelineIR ir = PipelineIR::create("test");
   for (std::size_t i = 0; i < length; ++i) {
-    nodes.push_back(node(fmt::format("node_c{}", i), i == 0 ? source() : flatten()));
+    ir.nodes.push_back(node(ir.keep(fmt::format("node_c{}", i)), i == 0 ? source() : flatten()));
   }
-  const PipelineIR tangle = entangled_sources(blocks);
-  nodes.insert(nodes.end(), tangle.nodes.begin(), tangle.nodes.end());
-  return chained(std::move(nodes));
+  add_entangled_sources(ir, blocks);
+  chain_edges(ir);
+  return ir;
 }
 
 TEST(GraphWalks, ARunCountsBeforeAnyWalkStep) {
@@ -471,7 +465,7 @@ TEST(GraphWalks, ARunCountsBeforeAnyWalkStep) {
 
 TEST(GraphWalks, TheDepthFoundWithinTheBudgetRaisesTheDepthFinding) {
   const AnalysisResult r = analyze(chain_into_entangled(30, 40'000));
-  const double depth = metric(r, "pipeline_depth");
+  const double depth = metric(r, "pipeline_depth").value_or(-1.0);
   EXPECT_GT(depth, 31.0);
   EXPECT_EQ(finding_ids(r), (std::vector<std::string>{"GRAPH_CYCLE", "GRAPH_DEPTH_HIGH"}));
   EXPECT_EQ(r.findings[1].title, fmt::format("Pipeline depth is very high ({})", depth));

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "core/lib.h"
-#include "tests/core/analyzers/findings.h"
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
@@ -63,9 +62,9 @@ TEST(Registry, EverySetRunsInAscendingPriority) {
 // Summaries and finding ids of the Beam set built from `rules`, by analyzer.
 std::map<std::string, std::vector<std::string>> run_beam_set(const RulesConfig& rules) {
   const AnalysisContext context{
-      testing::chained_graph({testing::make_node("node_g", transform::GroupByKey{"zebra_id"}),
-                              testing::make_node("node_p", transform::ParDo{"Fn", true, false, false})}),
-      testing::profile_with_state_size(2.0)};
+      test_support::chained_graph({test_support::make_node("node_g", transform::GroupByKey{"zebra_id"}),
+                                   test_support::make_node("node_p", transform::ParDo{"Fn", true, false, false})}),
+      DataProfile{.estimated_state_size_gb = 2.0}};
   std::map<std::string, std::vector<std::string>> out;
   for (const AnalysisResult& r : run_analyzers(context, create_analyzers(rules))) {
     std::vector<std::string>& ids = out[r.analyzer_name];

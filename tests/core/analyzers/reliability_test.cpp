@@ -10,11 +10,9 @@
 namespace dadeduzevov {
 namespace {
 
-using namespace dadeduzevov::testing;
+using namespace test_support;
 
-TransformNode sink_named(std::string id, std::string name) {
-  return make_node(std::move(id), sink(), std::move(name));
-}
+TransformNode sink_named(KeptText id, KeptText name) { return make_node(id, sink(), name); }
 
 struct ReliabilityCase {
   const char* label;
@@ -105,14 +103,14 @@ TEST(Reliability, NoErrorHandlingFindingNamesTheStep) {
       r, {{kNoHandling, RiskSeverity::High, FindingType::ReliabilityRisk, "'ParseJson(' lacks error handling",
            "Transform 'ParseJson(' performs parsing/decoding but has no visible error handling. Malformed input "
            "will cause silent failures or exceptions.",
-           {"node_p"}, recommendation, "(-, -, 0.1)", 0.85f},
+           {"node_p"}, recommendation, Impact{{}, {}, 0.1}, 0.85f},
           {kNoHandling, RiskSeverity::High, FindingType::ReliabilityRisk, "'ExtractAll' lacks error handling",
            "Transform 'ExtractAll' performs parsing/decoding but has no visible error handling. Malformed input "
            "will cause silent failures or exceptions.",
-           {"node_p"}, recommendation, "(-, -, 0.1)", 0.85f},
+           {"node_p"}, recommendation, Impact{{}, {}, 0.1}, 0.85f},
           {"RELIABILITY_NO_SINK", RiskSeverity::Critical, FindingType::ReliabilityRisk, "Pipeline has no sink/output",
            "The pipeline processes data but has no output. All data is discarded.", {},
-           "Add a sink operation (WriteToBigQuery, WriteToPubSub, etc.)", "(-, -, 100)", 0.99f}});
+           "Add a sink operation (WriteToBigQuery, WriteToPubSub, etc.)", Impact{{}, {}, 100.0}, 0.99f}});
   // -15 x 5 penalties.
   EXPECT_EQ(*r.metrics.find("reliability_score"), 25.0);
 }
@@ -124,7 +122,7 @@ TEST(Reliability, MultipleSinksFinding) {
   expect_findings(r, {{"RELIABILITY_MULTIPLE_SINKS", RiskSeverity::Low, FindingType::ConfigurationIssue,
                        "Pipeline has 3 sinks (fan-out)",
                        "Multiple sinks increase complexity. Ensure all outputs are coordinated.",
-                       {"node_a", "node_b", "node_a"}, std::nullopt, "none", 0.8f}});
+                       {"node_a", "node_b", "node_a"}, std::nullopt, std::nullopt, 0.8f}});
 }
 
 TEST(Reliability, NamesAreLowerCasedInFull) {

@@ -12,22 +12,19 @@
 #include <vector>
 
 #include "core/parser/beam.h"
-#include "tests/core/analyzers/findings.h"
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
 
-using namespace testing;  // the analyzer test helpers
+using namespace test_support;
 
-TransformNode gbk(std::string id) { return make_node(std::move(id), transform::GroupByKey{}); }
-TransformNode cogbk(std::string id) { return make_node(std::move(id), transform::CoGroupByKey{}); }
-TransformNode combine(std::string id) { return make_node(std::move(id), transform::CombinePerKey{"sum"}); }
-TransformNode read(std::string id) { return make_node(std::move(id), transform::Source{"pubsub"}); }
-TransformNode pardo(std::string id) {
-  return make_node(std::move(id), transform::ParDo{"Fn", false, false, false});
-}
-TransformNode flatten(std::string id) { return make_node(std::move(id), transform::Flatten{}); }
+TransformNode gbk(KeptText id) { return make_node(id, transform::GroupByKey{}); }
+TransformNode cogbk(KeptText id) { return make_node(id, transform::CoGroupByKey{}); }
+TransformNode combine(KeptText id) { return make_node(id, transform::CombinePerKey{"sum"}); }
+TransformNode read(KeptText id) { return make_node(id, transform::Source{"pubsub"}); }
+TransformNode pardo(KeptText id) { return make_node(id, transform::ParDo{"Fn", false, false, false}); }
+TransformNode flatten(KeptText id) { return make_node(id, transform::Flatten{}); }
 
 // Nodes with the edges given, not chained.
 PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<std::string, std::string>> edges) {
@@ -61,7 +58,7 @@ TEST(ShuffleAnalyzer, Identity) {
 }
 
 TEST(ShuffleAnalyzer, NoShuffleOperations) {
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), testing::chained_graph({read("node_r"), pardo("node_p")}));
+  const AnalysisResult r = run(ShuffleAnalyzer(), chained_graph({read("node_r"), pardo("node_p")}));
   EXPECT_EQ(r.analyzer_name, "ShuffleAnalyzer");
   EXPECT_TRUE(r.findings.empty());
   EXPECT_EQ(r.metrics.size(), 1u);
@@ -72,9 +69,9 @@ TEST(ShuffleAnalyzer, NoShuffleOperations) {
 
 TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
   // Stage numbers count shuffles only: the GroupByKey at position 4 is stage 1.
-  const AnalysisResult r = testing::run(
+  const AnalysisResult r = run(
       ShuffleAnalyzer(),
-      testing::chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
+      chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
                               make_node("node_g", transform::GroupByKey{"k"}, "Group"),
                               make_node("node_c", transform::CombinePerKey{"sum"}, "Count"), pardo("node_x"),
                               make_node("node_j", transform::CoGroupByKey{}, "Join")}));
@@ -87,8 +84,8 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .description = "Transform 'Group' uses GroupByKey, which triggers a full shuffle. This is "
                                  "expensive and should be used carefully.",
                   .affected_nodes = {"node_g"},
-                  .recommendation = FindingString("Consider using CombinePerKey instead if you're computing an "
-                                                  "associative, commutative operation (sum, count, max, etc.)"),
+                  .recommendation = "Consider using CombinePerKey instead if you're computing an "
+                                  "associative, commutative operation (sum, count, max, etc.)",
                   .estimated_impact = Impact{1.8, 300.0, std::nullopt},
                   .confidence = 0.85f});
   expect_finding(r.findings[1],
@@ -110,8 +107,8 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .description = "Transform 'Join' uses CoGroupByKey for a join operation. This requires full "
                                  "shuffle of both inputs.",
                   .affected_nodes = {"node_j"},
-                  .recommendation = FindingString("Consider pre-aggregating the larger input before the join to "
-                                                  "reduce shuffle volume."),
+                  .recommendation = "Consider pre-aggregating the larger input before the join to "
+                                  "reduce shuffle volume.",
                   .estimated_impact = Impact{2.5, 800.0, std::nullopt},
                   .confidence = 0.88f});
   expect_finding(r.findings[3],
@@ -121,8 +118,8 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .title = "Multiple consecutive shuffle operations detected (2 stages)",
                   .description = "Multiple shuffles in sequence dramatically increase cost and latency.",
                   .affected_nodes = {"node_g", "node_c"},
-                  .recommendation = FindingString("Consider reorganizing the pipeline to minimize reshuffles. If "
-                                                  "possible, push aggregations before joins."),
+                  .recommendation = "Consider reorganizing the pipeline to minimize reshuffles. If "
+                                  "possible, push aggregations before joins.",
                   .estimated_impact = Impact{3.5, 1200.0, std::nullopt},
                   .confidence = 0.8f});
   EXPECT_EQ(r.metrics.size(), 1u);
@@ -142,7 +139,7 @@ class ConsecutiveShuffles : public ::testing::TestWithParam<ConsecutiveCase> {};
 TEST_P(ConsecutiveShuffles, ListAndFinding) {
   const ConsecutiveCase& c = GetParam();
   EXPECT_EQ(consecutive_ids(c.build()), c.expected);
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), c.build());
+  const AnalysisResult r = run(ShuffleAnalyzer(), c.build());
   if (c.expected.empty()) {
     for (const Finding& f : r.findings) EXPECT_NE(f.id, "SHUFFLE_CONSECUTIVE");
     return;
@@ -158,15 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsecutiveShuffles,
     ::testing::Values(
         ConsecutiveCase{"ThreeInARowListTheMiddleTwice",
-                        [] { return testing::chained_graph({read("node_r"), gbk("node_a"), cogbk("node_b"), combine("node_c")}); },
+                        [] { return chained_graph({read("node_r"), gbk("node_a"), cogbk("node_b"), combine("node_c")}); },
                         {"node_a", "node_b", "node_b", "node_c"}},
         ConsecutiveCase{"ParDoBreaksTheSequence",
-                        [] { return testing::chained_graph({gbk("node_a"), pardo("node_p"), gbk("node_b")}); },
+                        [] { return chained_graph({gbk("node_a"), pardo("node_p"), gbk("node_b")}); },
                         {}},
-        ConsecutiveCase{"SingleShuffle", [] { return testing::chained_graph({read("node_r"), gbk("node_a")}); }, {}},
+        ConsecutiveCase{"SingleShuffle", [] { return chained_graph({read("node_r"), gbk("node_a")}); }, {}},
         ConsecutiveCase{"RepeatedIdPairsEveryBearer",
                         // Both bearers of node_g lead to both: four pairs.
-                        [] { return testing::chained_graph({read("node_r"), gbk("node_g"), gbk("node_g"), flatten("node_f")}); },
+                        [] { return chained_graph({read("node_r"), gbk("node_g"), gbk("node_g"), flatten("node_f")}); },
                         {"node_g", "node_g", "node_g", "node_g", "node_g", "node_g", "node_g", "node_g"}},
         ConsecutiveCase{"StableSortByInDegree",
                         // In-degrees: node_z 2, node_b 1, node_c 2. The list before sorting is
@@ -242,17 +239,17 @@ TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
     const bool crowded = round % 6 == 0;
     const std::size_t n = crowded ? 10 + pick(30) : pick(12);
     const std::size_t alphabet = 1 + pick(crowded ? 5 : n);
-    std::vector<TransformNode> nodes;
+    PipelineIR ir = PipelineIR::create("test");
     for (std::size_t i = 0; i < n; ++i) {
-      const std::string id = fmt::format("n{}", pick(alphabet - 1));
+      const KeptText id = ir.keep(fmt::format("n{}", pick(alphabet - 1)));
       switch (pick(3)) {
-        case 0: nodes.push_back(gbk(id)); break;
-        case 1: nodes.push_back(cogbk(id)); break;
-        case 2: nodes.push_back(combine(id)); break;
-        default: nodes.push_back(pardo(id)); break;
+        case 0: ir.nodes.push_back(gbk(id)); break;
+        case 1: ir.nodes.push_back(cogbk(id)); break;
+        case 2: ir.nodes.push_back(combine(id)); break;
+        default: ir.nodes.push_back(pardo(id)); break;
       }
     }
-    PipelineIR ir = testing::chained_graph(std::move(nodes));
+    chain_edges(ir);
     if (pick(1) == 0 && n > 0) {
       ir.edges.clear();
       for (std::size_t i = 0, m = pick(2 * n); i < m; ++i) {
@@ -276,7 +273,7 @@ TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
   Result<PipelineIR> ir =
       BeamPipelineParser().parse("import apache_beam as beam\ngrouped = pairs | beam.CoGroupByKey()\n");
   ASSERT_TRUE(ir.ok());
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), std::move(ir).value());
+  const AnalysisResult r = run(ShuffleAnalyzer(), std::move(ir).value());
   EXPECT_EQ(finding_ids(r),
             (std::vector<std::string>{"SHUFFLE_GROUPBYKEY_1", "SHUFFLE_COGROUPBYKEY_2", "SHUFFLE_CONSECUTIVE"}));
   EXPECT_EQ(r.findings.back().affected_nodes, (std::vector<std::string>{"node_groupbykey", "node_cogroupbykey"}));
@@ -284,7 +281,7 @@ TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
 
 // k GroupByKey nodes bearing one id, chained: every one leads to all k.
 PipelineIR repeated_group_by_key(std::size_t k) {
-  return testing::chained_graph(std::vector<TransformNode>(k, gbk("node_groupbykey")));
+  return chained_graph(std::vector<TransformNode>(k, gbk("node_groupbykey")));
 }
 
 // `sources` GroupByKey nodes bearing node_a, `targets` bearing node_b, one edge a -> b.
@@ -315,7 +312,7 @@ class ConsecutiveShuffleBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(ConsecutiveShuffleBound, CountsEveryEntryAndListsTheFirst100000) {
   const BoundCase& c = GetParam();
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), c.build());
+  const AnalysisResult r = run(ShuffleAnalyzer(), c.build());
   ASSERT_FALSE(r.findings.empty());
   const Finding& f = r.findings.back();
   EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
@@ -394,7 +391,7 @@ TEST_P(MixedShufflesPastTheBound, ListTheSortedPrefix) {
   // The order matters: the listed part holds more than one id.
   EXPECT_NE(std::count(first.begin(), first.end(), first.front()), 100'000);
 
-  const AnalysisResult r = testing::run(ShuffleAnalyzer(), parse_beam(GetParam().code()));
+  const AnalysisResult r = run(ShuffleAnalyzer(), parse_beam(GetParam().code()));
   const Finding& f = r.findings.back();
   EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
   EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", whole.size()));

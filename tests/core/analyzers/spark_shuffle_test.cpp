@@ -5,43 +5,71 @@
 
 #include "tests/core/analyzers/marker_graphs.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov {
 namespace {
 
-TransformNode config(PropertyValue partitions) {
+using namespace test_support;
+
+NodeSpec config(PropertyValue partitions) {
   return marker("node_s", "spark_shuffle_config", {{"shuffle_partitions", partitions}});
 }
 // A configuration node followed by n wide nodes node_w0 ...
-std::vector<TransformNode> job(std::optional<PropertyValue> partitions, int wide) {
-  std::vector<TransformNode> nodes;
+std::vector<NodeSpec> job(std::optional<PropertyValue> partitions, int wide) {
+  std::vector<NodeSpec> nodes;
   if (partitions) nodes.push_back(config(*partitions));
   for (int i = 0; i < wide; ++i) {
     nodes.push_back(marker(fmt::format("node_w{}", i), "spark_wide_transform", {{"op", text_value("groupby")}}));
   }
   return nodes;
 }
-std::string wide_ids(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += fmt::format("{}node_w{}", i ? " " : "", i);
-  return out;
+std::vector<std::string> wide_ids(int n) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(fmt::format("node_w{}", i));
+  return ids;
 }
 
 const char* kNoWide = "No shuffle-triggering transformations detected";
-std::string too_low(const char* p, int wide) {
-  return fmt::format("SPARK_SHUFFLE_PARTITIONS_TOO_LOW HIGH PerformanceRisk 0.72 [{}] impact 2/-/- | "
-                     "spark.sql.shuffle.partitions is very low ({})", wide_ids(wide), p);
+ExpectedFinding too_low(const char* p, int wide) {
+  return {"SPARK_SHUFFLE_PARTITIONS_TOO_LOW", RiskSeverity::High, FindingType::PerformanceRisk,
+          fmt::format("spark.sql.shuffle.partitions is very low ({})", p),
+          "With wide transformations (groupBy/join/...) present, this few shuffle partitions means each "
+          "partition after the shuffle holds a large slice of data, risking executor spill/OOM and leaving most "
+          "of the cluster's parallelism unused.",
+          wide_ids(wide),
+          "Raise shuffle.partitions so post-shuffle partition size targets roughly 128-200MB each, or enable "
+          "Adaptive Query Execution (`spark.sql.adaptive.enabled=true`) to let Spark coalesce partitions "
+          "automatically.",
+          Impact{2.0, {}, {}}, 0.72f};
 }
-std::string excessive(const char* p) {
-  return fmt::format("SPARK_SHUFFLE_PARTITIONS_EXCESSIVE MEDIUM PerformanceRisk 0.65 [] impact 1.3/-/- | "
-                     "spark.sql.shuffle.partitions is very high ({})", p);
+ExpectedFinding excessive(const char* p) {
+  return {"SPARK_SHUFFLE_PARTITIONS_EXCESSIVE", RiskSeverity::Medium, FindingType::PerformanceRisk,
+          fmt::format("spark.sql.shuffle.partitions is very high ({})", p),
+          "An excessive partition count means many small tasks, each with fixed scheduling overhead, and can "
+          "produce large numbers of small output files downstream.",
+          {},
+          "Right-size shuffle.partitions to your data volume and cluster core count, or use AQE's coalescing "
+          "instead of a large fixed value.",
+          Impact{1.3, {}, {}}, 0.65f};
 }
-std::string unconfigured(int wide) {
-  return fmt::format("SPARK_SHUFFLE_PARTITIONS_UNCONFIGURED MEDIUM ConfigurationIssue 0.6 [{}] impact 1.4/-/- | "
-                     "spark.sql.shuffle.partitions left at the default (200)", wide_ids(wide));
+ExpectedFinding unconfigured(int wide) {
+  return {"SPARK_SHUFFLE_PARTITIONS_UNCONFIGURED", RiskSeverity::Medium, FindingType::ConfigurationIssue,
+          "spark.sql.shuffle.partitions left at the default (200)",
+          "Multiple wide transformations are present but `spark.sql.shuffle.partitions` is never set, so Spark "
+          "uses its fixed default of 200 regardless of actual data volume or cluster size.",
+          wide_ids(wide),
+          "Set spark.sql.shuffle.partitions explicitly based on data volume (target ~128-200MB per partition "
+          "after shuffle), or enable Adaptive Query Execution to size partitions automatically.",
+          Impact{1.4, {}, {}}, 0.6f};
 }
-std::string many(int wide) {
-  return fmt::format("SPARK_MULTIPLE_WIDE_TRANSFORMS HIGH CostRisk 0.7 [{}] impact 1.8/400/- | "
-                     "{} wide (shuffle-triggering) transformations detected", wide_ids(wide), wide);
+ExpectedFinding many(int wide) {
+  return {"SPARK_MULTIPLE_WIDE_TRANSFORMS", RiskSeverity::High, FindingType::CostRisk,
+          fmt::format("{} wide (shuffle-triggering) transformations detected", wide),
+          "Each groupBy/join/distinct/repartition triggers a full shuffle. Several of them in one job compound "
+          "cost and latency, especially if they operate on the same large DataFrame repeatedly.",
+          wide_ids(wide),
+          "Look for opportunities to combine transformations (e.g. a single groupBy with multiple aggregations "
+          "instead of several passes), or cache an intermediate DataFrame that's reused across shuffles.",
+          Impact{1.8, 400.0, {}}, 0.7f};
 }
 std::vector<std::string> metrics(const char* wide, const char* partitions = nullptr) {
   std::vector<std::string> m{std::string("wide_transform_count=") + wide};
@@ -100,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first configuration node is read.
         MarkerCase{"FirstConfigurationOnly",
                    {[] {
-                     std::vector<TransformNode> nodes = job(kNull, 2);
+                     std::vector<NodeSpec> nodes = job(kNull, 2);
                      nodes.push_back(marker("node_t", "spark_shuffle_config", {{"shuffle_partitions", uint_value(400)}}));
                      return nodes;
                    }()},
@@ -109,4 +137,4 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 }  // namespace
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov

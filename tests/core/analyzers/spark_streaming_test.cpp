@@ -4,32 +4,72 @@
 
 #include "tests/core/analyzers/marker_graphs.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov {
 namespace {
 
+using namespace test_support;
+
 // A streaming query with checkpoint and trigger set, and the given aggregation, watermark and output mode.
-TransformNode query(bool aggregation, bool watermark, PropertyValue mode) {
+NodeSpec query(bool aggregation, bool watermark, PropertyValue mode) {
   return marker("node_q", "spark_streaming_query",
                 {{"has_checkpoint_location", true}, {"trigger_configured", true}, {"output_mode", mode},
                  {"has_aggregation", aggregation}, {"has_watermark", watermark}});
 }
-TransformNode cache(PropertyValue calls, PropertyValue unpersist = false) {
+NodeSpec cache(PropertyValue calls, PropertyValue unpersist = false) {
   return marker("node_c", "spark_cache_usage", {{"cache_call_count", calls}, {"has_unpersist", unpersist}});
 }
 
 const char* kFine = "Streaming/caching configuration looks reasonable";
 const char* kOne = "Found 1 streaming/caching configuration issue(s)";
-const char* kNoCheckpoint = "SPARK_STREAMING_NO_CHECKPOINT_LOCATION CRITICAL ReliabilityRisk 0.85 [node_q] "
-                            "impact -/-/100 | Streaming query has no checkpointLocation";
-const char* kNoTrigger = "SPARK_STREAMING_NO_TRIGGER MEDIUM PerformanceRisk 0.55 [node_q] impact none | "
-                         "No explicit trigger configured";
-const char* kAppend = "SPARK_AGGREGATION_APPEND_MODE_INCOMPATIBLE HIGH ReliabilityRisk 0.8 [node_q] impact -/-/100 | "
-                      "Streaming aggregation with append output mode and no watermark";
-const char* kNoMode = "SPARK_STREAMING_NO_OUTPUT_MODE LOW ConfigurationIssue 0.5 [node_q] impact none | "
-                      "No explicit output mode configured";
-std::string unpersisted(const char* n) {
-  return std::string("SPARK_CACHE_WITHOUT_UNPERSIST MEDIUM ReliabilityRisk 0.55 [node_c] impact -/150/- | ") + n +
-         " cache()/persist() call(s) with no matching unpersist()";
+const ExpectedFinding kNoCheckpoint{
+    "SPARK_STREAMING_NO_CHECKPOINT_LOCATION", RiskSeverity::Critical, FindingType::ReliabilityRisk,
+    "Streaming query has no checkpointLocation",
+    "This writeStream query has no `.option(\"checkpointLocation\", ...)`. Without a checkpoint location, Spark "
+    "cannot persist source offsets or state store data, so a restart re-reads from the source's default starting "
+    "point and can duplicate or drop data.",
+    {"node_q"},
+    "Add `.option(\"checkpointLocation\", \"<durable-path>\")` to every writeStream query -- this is required for "
+    "exactly-once/at-least-once recovery guarantees.",
+    Impact{{}, {}, 100.0}, 0.85f};
+const ExpectedFinding kNoTrigger{
+    "SPARK_STREAMING_NO_TRIGGER", RiskSeverity::Medium, FindingType::PerformanceRisk,
+    "No explicit trigger configured",
+    "Without `.trigger(...)`, Spark uses the default micro-batch trigger, which starts a new batch as soon as the "
+    "previous one finishes. For high-throughput sources this can starve cluster resources with back-to-back "
+    "micro-batches and makes batch cadence unpredictable.",
+    {"node_q"},
+    "Set an explicit trigger, e.g. `.trigger(processingTime=\"30 seconds\")`, sized to your latency/throughput "
+    "tradeoff.",
+    std::nullopt, 0.55f};
+const ExpectedFinding kAppend{
+    "SPARK_AGGREGATION_APPEND_MODE_INCOMPATIBLE", RiskSeverity::High, FindingType::ReliabilityRisk,
+    "Streaming aggregation with append output mode and no watermark",
+    "This query aggregates (groupBy) over a stream, uses (or defaults to) outputMode(\"append\"), and has no "
+    "`.withWatermark(...)`. Spark Structured Streaming does not support append mode for aggregations unless a "
+    "watermark bounds when a group is considered final -- this combination fails at query start with an "
+    "AnalysisException.",
+    {"node_q"},
+    "Either add `.withWatermark(\"event_time\", \"<threshold>\")` before the aggregation and keep append mode, or "
+    "switch to outputMode(\"update\")/outputMode(\"complete\") if you don't need append semantics.",
+    Impact{{}, {}, 100.0}, 0.8f};
+const ExpectedFinding kNoMode{
+    "SPARK_STREAMING_NO_OUTPUT_MODE", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "No explicit output mode configured",
+    "Without `.outputMode(...)`, Spark defaults to \"append\". Relying on the implicit default makes it easy to "
+    "end up with the wrong semantics after the query is later changed to include an aggregation.",
+    {"node_q"},
+    "Set the output mode explicitly: append, update, or complete, based on the query's semantics.",
+    std::nullopt, 0.5f};
+ExpectedFinding unpersisted(const char* n) {
+  return {"SPARK_CACHE_WITHOUT_UNPERSIST", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+          std::string(n) + " cache()/persist() call(s) with no matching unpersist()",
+          "Cached/persisted DataFrames stay in executor memory/disk until explicitly unpersisted or evicted by "
+          "LRU. In a long-running or streaming job, repeatedly caching new DataFrames without releasing old ones "
+          "accumulates storage pressure over time.",
+          {"node_c"},
+          "Call `.unpersist()` once a cached DataFrame is no longer needed, or use a `with`-style scope/context "
+          "to tie its lifetime to the code that needs it.",
+          Impact{{}, 150.0, {}}, 0.55f};
 }
 const std::vector<std::string> kStreamingMetrics{"is_streaming=1", "checkpoint_location_configured=1"};
 
@@ -94,4 +134,4 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 }  // namespace
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov

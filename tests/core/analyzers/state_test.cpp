@@ -6,48 +6,46 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/analyzers/findings.h"
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
 
-using namespace testing;  // the analyzer test helpers
+using namespace test_support;
 
-TransformNode pardo(std::string id, std::string fn, bool stateful = true) {
-  return make_node(std::move(id), transform::ParDo{testing::kept(fn), stateful, false, false});
+TransformNode pardo(KeptText id, KeptText fn, bool stateful = true) {
+  return make_node(id, transform::ParDo{fn, stateful, false, false});
 }
 
-Finding growth(const std::string& id, const std::string& fn) {
+ExpectedFinding growth(const std::string& id, const std::string& fn) {
   return {.id = "STATE_UNBOUNDED_GROWTH",
           .severity = RiskSeverity::High,
           .finding_type = FindingType::ReliabilityRisk,
-          .title = FindingString("Stateful ParDo detected: '" + fn + "'"),
+          .title = "Stateful ParDo detected: '" + fn + "'",
           .description = "Stateful processing uses memory/disk. Without proper cleanup, state can grow unbounded "
                          "and exhaust worker resources.",
           .affected_nodes = {id},
-          .recommendation = FindingString("Ensure state has explicit expiration logic:\n1. Set state TTL (e.g., "
-                                          "30 days)\n2. Implement timer-based cleanup\n3. Verify window "
-                                          "expiration will clear state"),
+          .recommendation = "Ensure state has explicit expiration logic:\n1. Set state TTL (e.g., 30 days)\n2. "
+                            "Implement timer-based cleanup\n3. Verify window expiration will clear state",
           .estimated_impact = Impact{std::nullopt, 1000.0, 100.0},
           .confidence = 0.85f};
 }
 
-Finding lifecycle(const std::string& id) {
+ExpectedFinding lifecycle(const std::string& id) {
   return {.id = "STATE_LIFECYCLE_CHECK",
           .severity = RiskSeverity::Medium,
           .finding_type = FindingType::ReliabilityRisk,
           .title = "State lifecycle validation required",
           .description = "Verify that state cleanup aligns with window expiration and allowed lateness.",
           .affected_nodes = {id},
-          .recommendation = FindingString("Review the state spec to confirm:\n- TimerSpec is used for cleanup\n- "
-                                          "Window expiration (+ allowed lateness) > state TTL\n- Timers are "
-                                          "actually fired (not dead code)"),
+          .recommendation = "Review the state spec to confirm:\n- TimerSpec is used for cleanup\n- Window "
+                            "expiration (+ allowed lateness) > state TTL\n- Timers are actually fired (not dead "
+                            "code)",
           .estimated_impact = std::nullopt,
           .confidence = 0.75f};
 }
 
-Finding high_cardinality(const std::string& id) {
+ExpectedFinding high_cardinality(const std::string& id) {
   return {.id = "STATE_HIGH_CARDINALITY",
           .severity = RiskSeverity::High,
           .finding_type = FindingType::ScalabilityRisk,
@@ -55,30 +53,28 @@ Finding high_cardinality(const std::string& id) {
           .description = "State is keyed by a high-cardinality dimension (users, customers, etc.). This may not "
                          "scale to millions of keys.",
           .affected_nodes = {id},
-          .recommendation = FindingString("For millions of unique keys, consider:\n1. Sampling approach (process "
-                                          "subset of data)\n2. Approximate algorithms (HyperLogLog for "
-                                          "cardinality)\n3. Tiered storage (hot keys in memory, cold in "
-                                          "Persistent Disk)"),
+          .recommendation = "For millions of unique keys, consider:\n1. Sampling approach (process subset of "
+                            "data)\n2. Approximate algorithms (HyperLogLog for cardinality)\n3. Tiered storage "
+                            "(hot keys in memory, cold in Persistent Disk)",
           .estimated_impact = Impact{2.0, 2000.0, std::nullopt},
           .confidence = 0.7f};
 }
 
-Finding measured_critical(const std::string& size, std::size_t n, double cost, std::vector<std::string> ids) {
+ExpectedFinding measured_critical(const std::string& size, std::size_t n, double cost, std::vector<std::string> ids) {
   return {.id = "STATE_SIZE_MEASURED_CRITICAL",
           .severity = RiskSeverity::Critical,
           .finding_type = FindingType::ScalabilityRisk,
-          .title = FindingString("Measured state size (" + size + "GB) is dangerously large for " +
-                                 std::to_string(n) + " stateful operation(s)"),
-          .description = FindingString("The supplied data profile reports " + size +
-                                       "GB of state. At this size, missing TTL/cleanup logic or an unexpectedly "
-                                       "long allowed-lateness window doesn't just add cost -- it risks checkpoint "
-                                       "timeouts, slow restores, and worker disk pressure."),
+          .title = "Measured state size (" + size + "GB) is dangerously large for " + std::to_string(n) +
+                   " stateful operation(s)",
+          .description = "The supplied data profile reports " + size +
+                         "GB of state. At this size, missing TTL/cleanup logic or an unexpectedly long "
+                         "allowed-lateness window doesn't just add cost -- it risks checkpoint timeouts, slow "
+                         "restores, and worker disk pressure.",
           .affected_nodes = std::move(ids),
-          .recommendation = FindingString("Audit every stateful operation for an explicit TTL/timer-based "
-                                          "cleanup path, and confirm allowed lateness isn't retaining state far "
-                                          "longer than the business logic requires. Consider partitioning state "
-                                          "across more workers if a single key's state is the dominant "
-                                          "contributor."),
+          .recommendation = "Audit every stateful operation for an explicit TTL/timer-based cleanup path, and "
+                            "confirm allowed lateness isn't retaining state far longer than the business logic "
+                            "requires. Consider partitioning state across more workers if a single key's state is "
+                            "the dominant contributor.",
           .estimated_impact = Impact{std::nullopt, cost, std::nullopt},
           .confidence = 0.8f};
 }
@@ -91,7 +87,7 @@ TEST(StateAnalyzer, Identity) {
 }
 
 TEST(StateAnalyzer, FindsStatefulParDoOnly) {
-  const PipelineIR ir = testing::chained_graph({pardo("node_a", "A"), pardo("node_b", "UserFn", false),
+  const PipelineIR ir = chained_graph({pardo("node_a", "A"), pardo("node_b", "UserFn", false),
                                                 make_node("node_g", transform::GroupByKey{}), pardo("node_a", "C")});
   const std::vector<const TransformNode*> expected = {&ir.nodes[0], &ir.nodes[3]};
   EXPECT_EQ(StateAnalyzer::find_stateful_operations(ir), expected);
@@ -99,8 +95,8 @@ TEST(StateAnalyzer, FindsStatefulParDoOnly) {
 
 TEST(StateAnalyzer, NoStatefulStepIgnoresTheProfile) {
   const AnalysisResult r =
-      testing::run(StateAnalyzer{StateRules{}}, testing::chained_graph({pardo("node_u", "UserFn", false)}),
-                   profile_with_state_size(900.0));
+      run(StateAnalyzer{StateRules{}}, chained_graph({pardo("node_u", "UserFn", false)}),
+                   DataProfile{.estimated_state_size_gb = 900.0});
   EXPECT_EQ(r.analyzer_name, "StateAnalyzer");
   EXPECT_TRUE(r.findings.empty());
   EXPECT_EQ(r.metrics.size(), 1u);
@@ -110,11 +106,11 @@ TEST(StateAnalyzer, NoStatefulStepIgnoresTheProfile) {
 }
 
 TEST(StateAnalyzer, TwoStatefulStepsInFindingOrder) {
-  const AnalysisResult r = testing::run(
+  const AnalysisResult r = run(
       StateAnalyzer{StateRules{}},
-      testing::chained_graph({pardo("node_a", "UserTotals"), pardo("node_x", "SessionFn", false),
+      chained_graph({pardo("node_a", "UserTotals"), pardo("node_x", "SessionFn", false),
                               pardo("node_b", "Plain")}),
-      profile_with_state_size(750.0));
+      DataProfile{.estimated_state_size_gb = 750.0});
   ASSERT_EQ(r.findings.size(), 6u);
   expect_finding(r.findings[0], growth("node_a", "UserTotals"));
   expect_finding(r.findings[1], lifecycle("node_a"));
@@ -131,7 +127,7 @@ TEST(StateAnalyzer, TwoStatefulStepsInFindingOrder) {
 
 struct NameCase {
   const char* label;
-  const char* dofn;
+  KeptText dofn;
   bool high_cardinality;
 };
 
@@ -139,7 +135,7 @@ class HighCardinalityNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(HighCardinalityNames, AfterLowerCasing) {
   const AnalysisResult r =
-      testing::run(StateAnalyzer{StateRules{}}, testing::chained_graph({pardo("node_s", GetParam().dofn)}));
+      run(StateAnalyzer{StateRules{}}, chained_graph({pardo("node_s", GetParam().dofn)}));
   std::vector<std::string> expected = {"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK"};
   if (GetParam().high_cardinality) expected.push_back("STATE_HIGH_CARDINALITY");
   EXPECT_EQ(finding_ids(r), expected);
@@ -159,15 +155,15 @@ struct SizeCase {
   std::optional<DataProfile> profile;
   double threshold;
   std::optional<double> size_metric;
-  std::optional<Finding> critical;
+  std::optional<ExpectedFinding> critical;
 };
 
 class MeasuredStateSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(MeasuredStateSize, AgainstTheThreshold) {
   const SizeCase& c = GetParam();
-  const AnalysisResult r = testing::run(StateAnalyzer{StateRules{c.threshold}},
-                                        testing::chained_graph({pardo("node_s", "Fn")}), c.profile);
+  const AnalysisResult r = run(StateAnalyzer{StateRules{c.threshold}},
+                                        chained_graph({pardo("node_s", "Fn")}), c.profile);
   EXPECT_EQ(metric(r, "data_profile_state_size_gb"), c.size_metric);
   EXPECT_EQ(r.metrics.size(), c.size_metric ? 2u : 1u);
   ASSERT_EQ(r.findings.size(), c.critical ? 3u : 2u);
@@ -179,15 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SizeCase{"NoProfile", std::nullopt, 500.0, std::nullopt, std::nullopt},
         SizeCase{"ProfileWithoutSize", DataProfile{}, 500.0, std::nullopt, std::nullopt},
-        SizeCase{"AtThreshold", profile_with_state_size(500.0), 500.0, 500.0, std::nullopt},
-        SizeCase{"JustAbove", profile_with_state_size(500.5), 500.0, 500.5,
+        SizeCase{"AtThreshold", DataProfile{.estimated_state_size_gb = 500.0}, 500.0, 500.0, std::nullopt},
+        SizeCase{"JustAbove", DataProfile{.estimated_state_size_gb = 500.5}, 500.0, 500.5,
                  measured_critical("500", 1, 500.5 * 0.04, {"node_s"})},  // ties to even
-        SizeCase{"RoundsHalfToEven", profile_with_state_size(82.5), 10.0, 82.5,
+        SizeCase{"RoundsHalfToEven", DataProfile{.estimated_state_size_gb = 82.5}, 10.0, 82.5,
                  measured_critical("82", 1, 82.5 * 0.04, {"node_s"})},
-        SizeCase{"RoundsUp", profile_with_state_size(83.5), 10.0, 83.5,
+        SizeCase{"RoundsUp", DataProfile{.estimated_state_size_gb = 83.5}, 10.0, 83.5,
                  measured_critical("84", 1, 83.5 * 0.04, {"node_s"})},
-        SizeCase{"ZeroSize", profile_with_state_size(0.0), 500.0, 0.0, std::nullopt},
-        SizeCase{"NegativeThreshold", profile_with_state_size(0.0), -1.0, 0.0,
+        SizeCase{"ZeroSize", DataProfile{.estimated_state_size_gb = 0.0}, 500.0, 0.0, std::nullopt},
+        SizeCase{"NegativeThreshold", DataProfile{.estimated_state_size_gb = 0.0}, -1.0, 0.0,
                  measured_critical("0", 1, 0.0, {"node_s"})}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.label); });
 

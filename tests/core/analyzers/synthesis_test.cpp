@@ -10,7 +10,7 @@
 namespace dadeduzevov {
 namespace {
 
-using namespace dadeduzevov::testing;
+using namespace test_support;
 
 std::vector<TransformType> with(std::vector<TransformType> nodes, std::size_t n, const TransformType& type) {
   nodes.insert(nodes.end(), n, type);
@@ -157,7 +157,7 @@ TEST(Synthesis, TheExecutiveSummaryFinding) {
                   {{"SYNTHESIS_EXECUTIVE_SUMMARY", RiskSeverity::Info, FindingType::ConfigurationIssue,
                     "DaDeduzevov Analysis Complete",
                     "Risk Score Breakdown:\n- Performance: 100/100\n- Reliability: 50/100\n- Cost Efficiency: 100/100",
-                    {}, "Pipeline appears ready for production. Monitor metrics after deployment.", "none", 0.9f}});
+                    {}, "Pipeline appears ready for production. Monitor metrics after deployment.", std::nullopt, 0.9f}});
 }
 
 TEST(Synthesis, DescriptionRoundsEachScore) {

@@ -6,21 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/analyzers/findings.h"
-#include "tests/core/ir/graph_builders.h"
+#include "tests/core/analyzers/analyzer_support.h"
 
 namespace dadeduzevov {
 namespace {
 
-using namespace testing;  // the analyzer test helpers
+using namespace test_support;
 
-TransformNode source(std::string type, std::string id = "node_read") {
-  return make_node(std::move(id), transform::Source{testing::kept(type)});
-}
+TransformNode source(KeptText type, KeptText id = "node_read") { return make_node(id, transform::Source{type}); }
 
-TransformNode window(std::string id, std::string type, std::optional<std::uint64_t> lateness = std::nullopt,
-                     std::optional<std::string> trigger = std::nullopt) {
-  return make_node(std::move(id), transform::Windowing{testing::kept(type), 60, testing::kept_optional(trigger), lateness, "x"});
+TransformNode window(KeptText id, KeptText type, std::optional<std::uint64_t> lateness = std::nullopt,
+                     OptionalText trigger = std::nullopt) {
+  return make_node(id, transform::Windowing{type, 60, trigger, lateness, "x"});
 }
 
 TEST(WindowingAnalyzer, Identity) {
@@ -31,14 +28,14 @@ TEST(WindowingAnalyzer, Identity) {
 }
 
 TEST(WindowingAnalyzer, FindsWindowingOperationsInNodeOrder) {
-  const PipelineIR ir = testing::chained_graph(
+  const PipelineIR ir = chained_graph(
       {window("node_w1", "fixed"), source("pubsub"), window("node_w2", "global"), window("node_w1", "session")});
   std::vector<const TransformNode*> expected = {&ir.nodes[0], &ir.nodes[2], &ir.nodes[3]};
   EXPECT_EQ(WindowingAnalyzer::find_windowing_operations(ir), expected);
 }
 
 TEST(WindowingAnalyzer, EveryFindingText) {
-  const AnalysisResult missing = testing::run(WindowingAnalyzer(), testing::chained_graph({source("pubsub")}));
+  const AnalysisResult missing = run(WindowingAnalyzer(), chained_graph({source("pubsub")}));
   ASSERT_EQ(missing.findings.size(), 1u);
   expect_finding(missing.findings[0],
                  {.id = "WINDOWING_MISSING",
@@ -48,13 +45,13 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing "
                                  "is configured. Without windows, how will results be emitted?",
                   .affected_nodes = {},
-                  .recommendation = FindingString("Add explicit windowing (FixedWindows, SlidingWindows, or "
-                                                  "SessionWindows) or configure global windowing with a trigger."),
+                  .recommendation = "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
+                                    "configure global windowing with a trigger.",
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
                   .confidence = 0.75f});
 
-  const AnalysisResult r = testing::run(
-      WindowingAnalyzer(), testing::chained_graph({source("pubsub"), window("node_w1", "global"),
+  const AnalysisResult r = run(
+      WindowingAnalyzer(), chained_graph({source("pubsub"), window("node_w1", "global"),
                                                    window("node_w2", "fixed", 90000)}));
   ASSERT_EQ(r.findings.size(), 3u);
   expect_finding(r.findings[0],
@@ -65,8 +62,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "Streaming pipelines should configure allowed lateness to handle late-arriving "
                                  "data. Without it, late events are silently discarded.",
                   .affected_nodes = {"node_w1"},
-                  .recommendation = FindingString("Configure allowed lateness based on your SLA. Example: "
-                                                  ".withAllowedLateness(Duration.standardSeconds(3600))"),
+                  .recommendation = "Configure allowed lateness based on your SLA. Example: "
+                                    ".withAllowedLateness(Duration.standardSeconds(3600))",
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 2.0},
                   .confidence = 0.82f});
   expect_finding(r.findings[1],
@@ -77,9 +74,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "Global windows with default trigger will never emit in unbounded streams. You "
                                  "must set a trigger.",
                   .affected_nodes = {"node_w1"},
-                  .recommendation = FindingString("Add a trigger: "
-                                                  ".triggering(Repeatedly(AfterProcessingTime(...))) or "
-                                                  "AfterPane(...)."),
+                  .recommendation = "Add a trigger: .triggering(Repeatedly(AfterProcessingTime(...))) or "
+                                    "AfterPane(...).",
                   .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
                   .confidence = 0.9f});
   expect_finding(r.findings[2],
@@ -90,8 +86,8 @@ TEST(WindowingAnalyzer, EveryFindingText) {
                   .description = "Long allowed lateness causes state to be retained for days. This increases "
                                  "memory/disk costs significantly.",
                   .affected_nodes = {"node_w2"},
-                  .recommendation = FindingString("Reduce allowed lateness to match your SLA (typically 1-3 "
-                                                  "hours). Balance correctness against state cost."),
+                  .recommendation = "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
+                                    "correctness against state cost.",
                   .estimated_impact = Impact{std::nullopt, 500.0, std::nullopt},
                   .confidence = 0.8f});
 }
@@ -110,7 +106,7 @@ class WindowingCases : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowingCases, Findings) {
   const WindowCase& c = GetParam();
-  const AnalysisResult r = testing::run(WindowingAnalyzer(), testing::chained_graph(c.nodes));
+  const AnalysisResult r = run(WindowingAnalyzer(), chained_graph(c.nodes));
   EXPECT_EQ(r.analyzer_name, "WindowingAnalyzer");
   EXPECT_EQ(finding_ids(r), c.ids);
   std::vector<std::vector<std::string>> affected;

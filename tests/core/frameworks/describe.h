@@ -15,7 +15,7 @@
 
 #include "core/ir/pipeline.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov::test_support {
 
 inline std::string describe(const PropertyValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return "null";
@@ -68,4 +68,4 @@ PipelineIR parse_with_sign(std::string_view body, std::string_view sign) {
   return r.ok() ? std::move(r).value() : PipelineIR{};
 }
 
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov::test_support

@@ -13,11 +13,11 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::describe;
+using test_support::describe;
 using Nodes = std::vector<std::string>;
 
 PipelineIR parse_ok(std::string_view body) {
-  return testing::parse_with_sign<FlinkFrameworkParser>(body, "pyflink");
+  return test_support::parse_with_sign<FlinkFrameworkParser>(body, "pyflink");
 }
 
 TEST(FlinkParser, EveryPatternCompiles) {
@@ -224,8 +224,8 @@ TEST(FlinkParser, NodeOrderIdsAndEdges) {
     EXPECT_TRUE(node.inputs.empty());
     EXPECT_TRUE(node.annotations.empty());
   }
-  EXPECT_EQ(testing::texts(ir.nodes[2].outputs), std::vector<std::string>{"keyed_stream"});
-  EXPECT_EQ(testing::texts(ir.nodes[5].outputs), std::vector<std::string>{"windowed_stream"});
+  EXPECT_EQ(test_support::texts(ir.nodes[2].outputs), std::vector<std::string>{"keyed_stream"});
+  EXPECT_EQ(test_support::texts(ir.nodes[5].outputs), std::vector<std::string>{"windowed_stream"});
   EXPECT_TRUE(ir.nodes[0].outputs.empty());
   EXPECT_EQ(debug_text(ir.nodes[2].node_type), "Custom(\"flink_keyed_state\")");
   EXPECT_EQ(debug_text(ir.nodes[5].node_type),
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The parser as its rules read, one pattern and one line at a time, for
 // comparison with the real one on random texts.
 std::optional<PipelineIR> reference_flink(std::string_view code) {
-  using testing::Pattern;
+  using test_support::Pattern;
   static const Pattern detect(R"(pyflink|StreamExecutionEnvironment)");
   static const Pattern stateful(
       R"(KeyedProcessFunction|ProcessWindowFunction|ValueState|ListState|MapState|ReducingState|)"
@@ -306,7 +306,7 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
 
   if (!detect.matches(code)) return std::nullopt;
   PipelineIR ir = PipelineIR::create("flink_pipeline");
-  const std::vector<std::string_view> lines = testing::plain_lines(code);
+  const std::vector<std::string_view> lines = test_support::plain_lines(code);
   const auto number = [](std::optional<std::string_view> digits) {
     return digits ? parse_u64(*digits) : std::nullopt;
   };
@@ -316,9 +316,9 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     p.set_optional_text("mode", mode.first(code));
     p.set_optional_unsigned("timeout_ms", number(timeout.first(code)));
     p.set_optional_unsigned("min_pause_ms", number(pause.first(code)));
-    ir.nodes.push_back(testing::plain_node("node_flink_checkpoint_config_0", "CheckpointConfig",
-                                           transform::Custom{"flink_checkpoint_config"},
-                                           testing::plain_first_line(lines, checkpointing), p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_checkpoint_config_0", "CheckpointConfig",
+                                                transform::Custom{"flink_checkpoint_config"},
+                                                test_support::plain_first_line(lines, checkpointing), p));
   }
   if (const auto name = backend.first(code, 0)) {
     PropertiesBuilder p;
@@ -330,21 +330,21 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
       if (word) flag = *word == "True" || *word == "true";
     }
     p.set_optional_bool("incremental", flag);
-    ir.nodes.push_back(testing::plain_node("node_flink_state_backend_0", "StateBackend",
-                                           transform::Custom{"flink_state_backend"},
-                                           testing::plain_first_line(lines, backend), p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_state_backend_0", "StateBackend",
+                                                transform::Custom{"flink_state_backend"},
+                                                test_support::plain_first_line(lines, backend), p));
   }
   std::size_t keyed = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (testing::plain_is_comment(lines[i])) continue;
+    if (test_support::plain_is_comment(lines[i])) continue;
     const auto key = key_by.first(lines[i]);
     if (!key) continue;
     const std::string_view trimmed = trim(*key);
     PropertiesBuilder p;
     p.set_optional_text("key_expr", trimmed.empty() ? std::nullopt : std::optional(trimmed));
-    ir.nodes.push_back(testing::plain_node("node_flink_keyed_state_" + std::to_string(i), "KeyBy",
-                                           transform::Custom{"flink_keyed_state"}, i, p,
-                                           {"keyed_stream"}));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_keyed_state_" + std::to_string(i), "KeyBy",
+                                                transform::Custom{"flink_keyed_state"}, i, p,
+                                                {"keyed_stream"}));
     ++keyed;
   }
   std::optional<std::string> strategy;
@@ -362,15 +362,15 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     PropertiesBuilder p;
     p.set_text("strategy", *strategy);
     p.set_optional_unsigned("out_of_orderness_sec", bound);
-    ir.nodes.push_back(testing::plain_node("node_flink_watermark_0", "WatermarkStrategy",
-                                           transform::Custom{"flink_watermark"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_watermark_0", "WatermarkStrategy",
+                                                transform::Custom{"flink_watermark"}, std::nullopt, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto m = assigner.first(lines[i], 0);
     if (!m) continue;
     transform::Windowing w;
     const auto has = [&](std::string_view part) { return m->find(part) != std::string_view::npos; };
-    w.window_type = has("Sliding") ? "sliding" : has("Session") ? "session" : "tumbling";
+    w.window_type = has("Sliding") ? KeptText("sliding") : has("Session") ? KeptText("session") : KeptText("tumbling");
     w.duration_sec = number(seconds.first(lines[i]));
     if (!w.duration_sec) {
       const auto mins = number(minutes.first(lines[i]));
@@ -378,8 +378,8 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     }
     PropertiesBuilder p;
     p.set_text("time_domain", has("ProcessingTime") ? "processing" : "event");
-    ir.nodes.push_back(testing::plain_node("node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
-                                           p, {"windowed_stream"}));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
+                                                p, {"windowed_stream"}));
   }
   chain_edges(ir);
   // Timer\b: a "Timer" that a word character follows is no match there.
@@ -405,7 +405,7 @@ TEST(FlinkParser, AgreesWithThePlainReadingOnRandomTexts) {
       "60000", "99999999999999999999", "307445734561825861", "\xd9\xa6", "\xe3\x80\x80", " ", "\t", "\n",
       "\r\n", "\r", "#", "  # ", "Timer", "Timers", "TimerService", "ValueState", "Descriptor", "\xc3\xa9",
       "_", "KeyedProcessFunction", "ListState", "x"};
-  testing::expect_agreement_on_random_texts<FlinkFrameworkParser>(1103, vocabulary, reference_flink);
+  test_support::expect_agreement_on_random_texts<FlinkFrameworkParser>(1103, vocabulary, reference_flink);
 }
 
 TEST(FlinkParser, HostileInputsNeitherCrashNorHang) {

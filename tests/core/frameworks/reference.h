@@ -22,7 +22,7 @@
 #include "tests/core/frameworks/describe.h"
 #include "tests/core/ir/graph_builders.h"
 
-namespace dadeduzevov::testing {
+namespace dadeduzevov::test_support {
 
 // Lines as every parser numbers them: split at each line feed, a carriage
 // return directly before it dropped, a final line feed opening no further line.
@@ -127,17 +127,18 @@ void expect_agreement_on_random_texts(std::uint32_t seed, const std::vector<std:
   }
 }
 
-inline TransformNode plain_node(std::string id, std::string name, TransformType type,
+// A node whose texts and properties `ir`, the graph it goes into, keeps.
+inline TransformNode plain_node(PipelineIR& ir, std::string_view id, std::string_view name, TransformType type,
                                 std::optional<std::size_t> line, const PropertiesBuilder& properties,
-                                std::vector<std::string> outputs = {}) {
+                                const std::vector<std::string>& outputs = {}) {
   TransformNode node;
-  node.id = kept(id);
-  node.name = kept(name);
+  node.id = ir.keep(id);
+  node.name = ir.keep(name);
   node.node_type = std::move(type);
   node.line_number = line;
-  node.properties = kept_properties(properties);
-  node.outputs = kept_list(outputs);
+  node.properties = ir.keep_properties(properties);
+  node.outputs = ir.keep_list(std::vector<std::string_view>(outputs.begin(), outputs.end()));
   return node;
 }
 
-}  // namespace dadeduzevov::testing
+}  // namespace dadeduzevov::test_support

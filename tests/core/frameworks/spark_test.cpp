@@ -13,13 +13,13 @@
 namespace dadeduzevov {
 namespace {
 
-using testing::describe;
+using test_support::describe;
 using Nodes = std::vector<std::string>;
 
 const std::string kShuffleNull = "ShuffleConfig node_spark_shuffle_config_0 @- shuffle_partitions=null";
 
 PipelineIR parse_ok(std::string_view body) {
-  return testing::parse_with_sign<SparkFrameworkParser>(body, "pyspark");
+  return test_support::parse_with_sign<SparkFrameworkParser>(body, "pyspark");
 }
 
 TEST(SparkParser, EveryPatternCompiles) {
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Attributes, SparkSourcesTest,
 // The parser as its rules read, one pattern and one line at a time, for
 // comparison with the real one on random texts.
 std::optional<PipelineIR> reference_spark(std::string_view code) {
-  using testing::Pattern;
+  using test_support::Pattern;
   static const Pattern detect(R"(pyspark|SparkSession|SparkContext)");
   static const Pattern shuffle(R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))");
   static const Pattern wide(R"(\.groupBy\(|\.join\(|\.distinct\(|\.repartition\(|\.coalesce\(|\.orderBy\(|\.sort\()");
@@ -248,16 +248,16 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
 
   if (!detect.matches(code)) return std::nullopt;
   PipelineIR ir = PipelineIR::create("spark_streaming_pipeline");
-  const std::vector<std::string_view> lines = testing::plain_lines(code);
+  const std::vector<std::string_view> lines = test_support::plain_lines(code);
   {
     const auto digits = shuffle.first(code);
     PropertiesBuilder p;
     p.set_optional_unsigned("shuffle_partitions", digits ? parse_u64(*digits) : std::nullopt);
-    ir.nodes.push_back(testing::plain_node("node_spark_shuffle_config_0", "ShuffleConfig",
-                                           transform::Custom{"spark_shuffle_config"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_shuffle_config_0", "ShuffleConfig",
+                                                transform::Custom{"spark_shuffle_config"}, std::nullopt, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (testing::plain_is_comment(lines[i])) continue;
+    if (test_support::plain_is_comment(lines[i])) continue;
     const auto m = wide.first(lines[i], 0);
     if (!m) continue;
     std::string op;
@@ -271,23 +271,24 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
     }
     PropertiesBuilder p;
     p.set_text("op", op);
-    ir.nodes.push_back(testing::plain_node("node_spark_wide_transform_" + std::to_string(i), "WideTransform_" + op,
-                                           transform::Custom{"spark_wide_transform"}, i, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_wide_transform_" + std::to_string(i),
+                                                "WideTransform_" + op,
+                                                transform::Custom{"spark_wide_transform"}, i, p));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!join.matches(lines[i])) continue;
     PropertiesBuilder p;
     p.set_optional_text("key_expr", join_key.first(lines[i]));
     p.set_bool("is_broadcast", hint.matches(lines[i]));
-    ir.nodes.push_back(testing::plain_node("node_spark_join_" + std::to_string(i), "Join",
-                                           transform::Custom{"spark_join"}, i, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_join_" + std::to_string(i), "Join",
+                                                transform::Custom{"spark_join"}, i, p));
   }
   if (const auto bytes = threshold.first(code)) {
     PropertiesBuilder p;
     p.set_optional_signed("threshold_bytes", parse_i64(*bytes));
-    ir.nodes.push_back(testing::plain_node("node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
-                                           transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
-                                           p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
+                                                transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
+                                                p));
   }
   const bool streaming = write_stream.matches(code);
   if (streaming) {
@@ -297,15 +298,15 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
     p.set_optional_text("output_mode", output_mode.first(code));
     p.set_bool("has_aggregation", group_by.matches(code));
     p.set_bool("has_watermark", watermark.matches(code));
-    ir.nodes.push_back(testing::plain_node("node_spark_streaming_query_0", "StreamingQuery",
-                                           transform::Custom{"spark_streaming_query"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_streaming_query_0", "StreamingQuery",
+                                                transform::Custom{"spark_streaming_query"}, std::nullopt, p));
   }
   if (const std::size_t calls = cache.count(code)) {
     PropertiesBuilder p;
     p.set_unsigned("cache_call_count", calls);
     p.set_bool("has_unpersist", unpersist.matches(code));
-    ir.nodes.push_back(testing::plain_node("node_spark_cache_usage_0", "CacheUsage",
-                                           transform::Custom{"spark_cache_usage"}, std::nullopt, p));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_cache_usage_0", "CacheUsage",
+                                                transform::Custom{"spark_cache_usage"}, std::nullopt, p));
   }
   chain_edges(ir);
   ir.metadata.attributes["framework"] = "spark";
@@ -324,7 +325,7 @@ TEST(SparkParser, AgreesWithThePlainReadingOnRandomTexts) {
       "append", "Append", "complete", ".withWatermark(", ".cache()", ".cache", ".persist(", ".unpersist(",
       "readStream", "kafka", "socket", "rate", "generate", "(", ")", " ", "\t", "\n", "\r\n", "\r", "#",
       "  # ", "df", "x"};
-  testing::expect_agreement_on_random_texts<SparkFrameworkParser>(1104, vocabulary, reference_spark);
+  test_support::expect_agreement_on_random_texts<SparkFrameworkParser>(1104, vocabulary, reference_spark);
 }
 
 TEST(SparkParser, HostileInputsNeitherCrashNorHang) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,35 @@
 namespace dadeduzevov {
 namespace {
 
+// A kept text is the arena's copy, and reads like the text itself; a part
+// of it is kept too. That only an arena or a literal makes one is checked
+// when compiling (kept_text_probe.cpp).
+TEST(KeptText, ReadsLikeTheTextItKeeps) {
+  TextArena arena;
+  std::string source = "node_read";
+  const KeptText kept = arena.store(source);
+  source.assign(source.size(), '?');
+  EXPECT_EQ(kept, "node_read");
+  EXPECT_EQ(kept, std::string("node_read"));
+  EXPECT_EQ(std::string_view("node_read"), kept);
+  EXPECT_NE(kept, KeptText("node_sink"));
+  EXPECT_LT(kept, KeptText("node_sink"));
+  EXPECT_EQ(std::string(kept), "node_read");
+  EXPECT_EQ(kept.size(), 9u);
+  EXPECT_EQ(kept.find("read"), 5u);
+
+  const KeptText part = kept.substr(5);
+  EXPECT_EQ(part, "read");
+  EXPECT_EQ(part.data(), kept.data() + 5);
+
+  constexpr KeptText literal = "literal";
+  EXPECT_EQ(std::string_view(literal), "literal");
+  EXPECT_TRUE(KeptText().empty());
+  std::ostringstream out;
+  out << kept;
+  EXPECT_EQ(out.str(), "node_read");
+}
+
 struct OptionalTextCase {
   const char* label;
   OptionalText text;
@@ -21,15 +51,14 @@ struct OptionalTextCase {
 
 TEST(OptionalText, TellsAbsentFromEmpty) {
   TextArena arena;
-  const std::string_view kept_empty = arena.store("");  // no data pointer
+  const KeptText kept_empty = arena.store("");  // no data pointer
   ASSERT_EQ(kept_empty.data(), nullptr);
   const OptionalTextCase cases[] = {
       {"default", OptionalText(), std::nullopt},
       {"nullopt", std::nullopt, std::nullopt},
-      {"absent view", std::optional<std::string_view>(), std::nullopt},
       {"literal empty", "", ""},
       {"kept empty", kept_empty, ""},
-      {"present empty view", std::optional<std::string_view>(kept_empty), ""},
+      {"default kept text", KeptText(), ""},
       {"text", arena.store("key"), "key"},
   };
   for (const OptionalTextCase& c : cases) {

@@ -7,11 +7,11 @@
 namespace dadeduzevov {
 namespace {
 
-TransformNode node(std::string id, TransformType type = transform::Flatten{}) {
-  return testing::make_node(std::move(id), std::move(type));
+TransformNode node(KeptText id, TransformType type = transform::Flatten{}) {
+  return test_support::make_node(id, std::move(type));
 }
 
-PipelineIR graph(std::vector<TransformNode> nodes) { return testing::chained_graph(std::move(nodes)); }
+PipelineIR graph(std::vector<TransformNode> nodes) { return test_support::chained_graph(std::move(nodes)); }
 
 std::vector<std::string> names(const std::vector<const TransformNode*>& nodes) {
   std::vector<std::string> out;

@@ -61,8 +61,8 @@ TEST(BeamParser, GroupByKeyAlsoFiresInsideCoGroupByKey) {
   const PipelineIR ir = parse_ok("grouped = pairs | beam.CoGroupByKey()\n");
   EXPECT_EQ(debug_texts(ir), (std::vector<std::string>{"GroupByKey { key_expr: Some(\"\") }",
                                                         "CoGroupByKey { key_expr: None }"}));
-  EXPECT_EQ(testing::texts(ir.nodes[0].outputs), std::vector<std::string>{"grouped_data"});
-  EXPECT_EQ(testing::texts(ir.nodes[1].outputs), std::vector<std::string>{"cogrouped_data"});
+  EXPECT_EQ(test_support::texts(ir.nodes[0].outputs), std::vector<std::string>{"grouped_data"});
+  EXPECT_EQ(test_support::texts(ir.nodes[1].outputs), std::vector<std::string>{"cogrouped_data"});
   ASSERT_EQ(ir.edges.size(), 1u);
   EXPECT_EQ(ir.edges[0].from, "node_groupbykey");
   EXPECT_EQ(ir.edges[0].to, "node_cogroupbykey");
@@ -204,7 +204,7 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
   };
   PipelineIR ir = PipelineIR::create("beam_pipeline");
   std::vector<TransformNode>& nodes = ir.nodes;
-  const std::vector<std::string_view> lines = testing::plain_lines(code);
+  const std::vector<std::string_view> lines = test_support::plain_lines(code);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = trim(lines[i]);
     if (line.empty() || line.front() == '#') continue;
@@ -214,47 +214,52 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
       n.id = ir.keep(make_node_id(name));
       n.name = ir.keep(name);
       n.node_type = std::move(type);
-      n.outputs = testing::kept_list(outputs);
+      n.outputs = ir.keep_list(std::vector<std::string_view>(outputs.begin(), outputs.end()));
       n.line_number = i;
       nodes.push_back(std::move(n));
     };
     if (has("ReadFromText") || has("ReadFromBigQuery") || has("ReadFromPubSub")) {
       const std::size_t eq = line.find('=');
       std::string name(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
-      add(name, transform::Source{has("ReadFromText") ? "text_file" : has("ReadFromBigQuery") ? "bigquery" : "pubsub"},
+      add(name,
+          transform::Source{has("ReadFromText")       ? KeptText("text_file")
+                            : has("ReadFromBigQuery") ? KeptText("bigquery")
+                                                      : KeptText("pubsub")},
           {name});
     }
     if (RE2::PartialMatch(sp(line), pardo_pattern)) {
       const std::string dofn = between(line, "(").value_or("DoFn");
       add("ParDo_" + dofn,
-          transform::ParDo{testing::kept(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
+          transform::ParDo{ir.keep(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
                            has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"),
                            has("beam.pvalue.TaggedOutput")},
           {"ParDo_" + dofn});
     }
     if (RE2::PartialMatch(sp(line), group_by_key_pattern)) {
-      add("GroupByKey", transform::GroupByKey{testing::kept_optional(between(line, "("))}, {"grouped_data"});
+      const std::optional<std::string> key = between(line, "(");
+      add("GroupByKey", transform::GroupByKey{key ? OptionalText(ir.keep(*key)) : std::nullopt}, {"grouped_data"});
     }
     if (has("CombinePerKey")) {
-      add("CombinePerKey", transform::CombinePerKey{testing::kept(between(line, "(").value_or("CombineFn"))}, {"combined_data"});
+      add("CombinePerKey", transform::CombinePerKey{ir.keep(between(line, "(").value_or("CombineFn"))},
+          {"combined_data"});
     }
     if (has("CoGroupByKey")) add("CoGroupByKey", transform::CoGroupByKey{}, {"cogrouped_data"});
     if (RE2::PartialMatch(sp(line), window_pattern)) {
       transform::Windowing w;
-      w.window_type = has("FixedWindows")     ? "fixed"
-                      : has("SlidingWindows") ? "sliding"
-                      : has("SessionWindows") ? "session"
-                                              : "global";
+      w.window_type = has("FixedWindows")     ? KeptText("fixed")
+                      : has("SlidingWindows") ? KeptText("sliding")
+                      : has("SessionWindows") ? KeptText("session")
+                                              : KeptText("global");
       w.duration_sec = seconds(line, "seconds(");
       w.allowed_lateness_sec = seconds(line, "allowed_lateness(");
       add("Windowing", std::move(w), {"windowed_data"});
     }
     if (RE2::PartialMatch(sp(line), sink_pattern)) {
       add("Sink",
-          transform::Sink{has("WriteToBigQuery") ? "bigquery"
-                          : has("WriteToPubSub") ? "pubsub"
-                          : has("WriteToText")   ? "text"
-                                                 : "unknown"},
+          transform::Sink{has("WriteToBigQuery") ? KeptText("bigquery")
+                          : has("WriteToPubSub") ? KeptText("pubsub")
+                          : has("WriteToText")   ? KeptText("text")
+                                                 : KeptText("unknown")},
           {});
     }
     if (has("Flatten")) add("Flatten", transform::Flatten{}, {"flattened_data"});
@@ -273,7 +278,7 @@ TEST(BeamParser, AgreesWithThePlainReadingOnRandomTexts) {
       "StateSpec", "TimerSpec", "beam.pvalue.AsIter", "beam.pvalue.TaggedOutput", "seconds(",
       "allowed_lateness(", "60", "+5", "-5", "99999999999999999999", "\xd9\xa6", "(", ")", "=", " = ",
       " ", "\t", "\xe3\x80\x80", "\n", "\r\n", "\r", "#", "  # ", "\xce\xa3", "\xc4\xb0", "My Fn", "x"};
-  testing::expect_agreement_on_random_texts<BeamPipelineParser>(1102, vocabulary, reference_beam);
+  test_support::expect_agreement_on_random_texts<BeamPipelineParser>(1102, vocabulary, reference_beam);
 }
 
 TEST(BeamParser, HostileInputsNeitherCrashNorHang) {
