@@ -4,10 +4,6 @@
 // entry function, and shape the results as JSON, objects or a report.
 #include "python/functions/analysis.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -18,6 +14,7 @@
 #include "core/lib.h"
 #include "core/reporting/json_reporter.h"
 #include "core/reporting/text_reporter.h"
+#include "core/support/memory.h"
 #include "python/convert.h"
 #include "python/errors.h"
 
@@ -78,16 +75,6 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
   return std::move(*results).value();
 }
 
-// The results are many small blocks, which the C allocator keeps for reuse
-// once freed; the output text and its Python copy are single large blocks
-// that cannot reuse them. Handing the free pages back keeps the peak at the
-// larger of results plus text and text plus copy rather than all three.
-void return_free_pages() noexcept {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-}
-
 Ref decode(std::string_view text) {
   return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
@@ -130,9 +117,14 @@ bool is_ascii(std::string_view text) {
 }
 
 // The Python copy of a text built from `results`, which are released first.
+// The results are many small blocks, which the C allocator keeps for reuse
+// once freed; a large text's copy is one block that cannot reuse them. For
+// such a text, handing the free pages back keeps the peak at the larger of
+// results plus text and text plus copy rather than all three. A small text's
+// copy fits in the freed blocks, and the call makes no system call for it.
 Ref str_from(std::string text, std::vector<AnalysisResult>& results) {
   std::vector<AnalysisResult>().swap(results);
-  return_free_pages();
+  if (worth_returning_free_pages(text.size())) return_free_pages();
   if (text.size() <= kPieceBytes || is_ascii(text)) return decode(text);
   return decode_in_pieces(std::move(text));
 }
