@@ -47,6 +47,13 @@ constexpr std::size_t kCode = 0;
 constexpr std::size_t kDataProfile = 1;
 constexpr std::size_t kRulesYaml = 2;
 
+// The rules of every call without a rules text, built once rather than per
+// call: the analyzers copy what they keep, and nothing changes them.
+const RulesConfig& default_rules() {
+  static const RulesConfig rules;
+  return rules;
+}
+
 Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road) {
   const auto code = args.text(kCode);
   if (!code) return std::nullopt;
@@ -62,10 +69,14 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
   if (!profile) return std::nullopt;
   auto results = [&]() -> Converted<Result<std::vector<AnalysisResult>>> {
     if (road == Road::Flink) return analyze_flink_pipeline(*code, std::move(*profile));
-    const auto rules = parse_rules(*rules_text);
-    if (!rules) return std::nullopt;
-    if (road == Road::Beam) return analyze_pipeline_with_rules(*code, std::move(*profile), *rules);
-    return analyze_spark_pipeline_with_rules(*code, std::move(*profile), *rules);
+    Converted<RulesConfig> parsed;
+    if (*rules_text) {
+      parsed = parse_rules(*rules_text);
+      if (!parsed) return std::nullopt;
+    }
+    const RulesConfig& rules = parsed ? *parsed : default_rules();
+    if (road == Road::Beam) return analyze_pipeline_with_rules(*code, std::move(*profile), rules);
+    return analyze_spark_pipeline_with_rules(*code, std::move(*profile), rules);
   }();
   if (!results) return std::nullopt;
   if (!results->ok()) {
