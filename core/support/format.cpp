@@ -154,8 +154,13 @@ std::string repr_of(F value) {
 template <class F, int Limit>
 char* write_hundredths(char* out, F value) noexcept {
   if (!(std::fabs(value) < F(Limit))) return nullptr;
-  const double hundredths = std::nearbyint(static_cast<double>(value) * 100.0);
-  if (static_cast<F>(hundredths / 100.0) != value) return nullptr;
+  const auto wide = static_cast<double>(value);
+  double hundredths = wide * 100.0;
+  // A whole number (a count) is its own proof; a fraction must read back.
+  if (wide != std::trunc(wide)) {
+    hundredths = std::nearbyint(hundredths);
+    if (static_cast<F>(hundredths / 100.0) != value) return nullptr;
+  }
   if (std::signbit(value)) *out++ = '-';
   auto n = static_cast<std::uint64_t>(std::fabs(hundredths));
   out = std::to_chars(out, out + 16, n / 100).ptr;
@@ -194,6 +199,20 @@ std::string format_plain(float value) {
 void append_fixed(std::string& out, double value, int decimals) {
   if (append_non_finite(out, value)) return;
   if (decimals < 0) decimals = 0;
+  if (decimals == 0 && std::fabs(value) < 0x1p53) {
+    // Most such texts are whole amounts; below 2^53 the fraction of the value
+    // is exact, so the rounding (ties to even) can be decided from it without
+    // the general digit generation.
+    double whole = std::trunc(value);
+    const double rest = std::fabs(value - whole);
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += std::copysign(1.0, value);
+    char buf[24];
+    char* end = buf;
+    if (std::signbit(whole)) *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, static_cast<std::uint64_t>(std::fabs(whole))).ptr;
+    out.append(buf, end);
+    return;
+  }
   // The largest double has 309 integral digits; the fraction adds `decimals`.
   // Ordinary fractions are written on the stack, so that a short text never
   // takes a block of the heap on its way.

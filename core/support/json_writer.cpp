@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/support/format.h"
 #include "core/support/memory.h"
 #include "core/support/unicode.h"
@@ -17,7 +21,107 @@ namespace {
 // zeroed when sized, so a step small enough to stay in cache costs little.
 constexpr std::size_t kStep = std::size_t{16} << 10;
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether some byte of the word is zero (the classic bit trick: exact for
+// "any", which is all that is asked).
+constexpr std::uint64_t has_zero_byte(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
+
+// Whether one of the 8 bytes of `w` needs more than a plain copy: a control
+// byte, '"', '\\' or a byte of a multi-byte UTF-8 sequence.
+constexpr bool word_needs_care(std::uint64_t w) {
+  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighBits;
+  return ((w & kHighBits) | below_space | has_zero_byte(w ^ (kOnes * '"')) |
+          has_zero_byte(w ^ (kOnes * '\\'))) != 0;
+}
+
+template <class Word>
+Word load(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+template <class Word>
+void store(char* p, Word w) {
+  std::memcpy(p, &w, sizeof w);
+}
+
+bool word_needs_care(const char* p) { return word_needs_care(load<std::uint64_t>(p)); }
+
+bool byte_needs_care(unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b >= 0x80; }
+
+// The same for the 16 bytes at `p`, in one step where the processor has
+// 16-byte vectors.
+#if defined(__SSE2__)
+bool block_needs_care(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Compared as signed bytes, those from 0x80 up are negative: "below a
+  // space" takes them in with the control bytes.
+  const __m128i below_space = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return _mm_movemask_epi8(_mm_or_si128(below_space, _mm_or_si128(quote, backslash))) != 0;
+}
+#else
+bool block_needs_care(const char* p) { return word_needs_care(p) || word_needs_care(p + 8); }
+#endif
+
+// Copies `text` to `out` (room for text.size() bytes) if no byte of it needs
+// more than a plain copy, and says whether it did; most texts need none
+// (keys, names, fixed sentences). Up to 16 bytes the text is read as two
+// words, or two halves of one, each straight from the text and overlapping
+// where they must (a byte looked at twice changes no answer; below 4 bytes
+// the missing ones are spaces), and written back the same way. A longer text
+// is checked 16 bytes at a time, the last block overlapping, and copied whole.
+bool copy_plain(char* out, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  constexpr std::uint64_t kSpaces = kOnes * ' ';
+  if (n > 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      if (block_needs_care(p + i)) return false;
+    }
+    if (block_needs_care(p + n - 16)) return false;
+    std::memcpy(out, p, n);
+  } else if (n >= 8) {
+    const auto first = load<std::uint64_t>(p), last = load<std::uint64_t>(p + n - 8);
+    if (word_needs_care(first) || word_needs_care(last)) return false;
+    store(out, first);
+    store(out + n - 8, last);
+  } else if (n >= 4) {
+    const auto first = load<std::uint32_t>(p), last = load<std::uint32_t>(p + n - 4);
+    if (word_needs_care(first | (std::uint64_t{last} << 32))) return false;
+    store(out, first);
+    store(out + n - 4, last);
+  } else if (n >= 2) {
+    const auto first = load<std::uint16_t>(p), last = load<std::uint16_t>(p + n - 2);
+    if (word_needs_care(first | (std::uint64_t{last} << 16) | (kSpaces << 32))) return false;
+    store(out, first);
+    store(out + n - 2, last);
+  } else if (n == 1) {
+    if (word_needs_care(static_cast<unsigned char>(p[0]) | (kSpaces << 8))) return false;
+    out[0] = p[0];
+  }
+  return true;
+}
+
 }  // namespace
+
+char* JsonWriter::quoted(std::string_view text, std::size_t after) {
+  const std::size_t n = text.size();
+  char* p = room(n + 2 + after);
+  if (copy_plain(p + 1, text)) {
+    p[0] = '"';
+    p[n + 1] = '"';
+    return p + n + 2;
+  }
+  put('"');
+  append_escaped(text);
+  put('"');
+  return room(after);
+}
 
 void JsonWriter::reserve(std::size_t bytes) {
   const auto used = static_cast<std::size_t>(pos_ - out_.data());
@@ -77,12 +181,16 @@ void JsonWriter::close(char bracket) {
   non_empty_ = true;
 }
 
-void JsonWriter::key(std::string_view name) {
+char* JsonWriter::name_then(std::string_view name, std::size_t after) {
   before_value();
-  char* p = quoted(name, 2);
+  char* p = quoted(name, after + 2);
   *p++ = ':';
   if (layout_ == Layout::Pretty) *p++ = ' ';
-  pos_ = p;
+  return p;
+}
+
+void JsonWriter::key(std::string_view name) {
+  pos_ = name_then(name, 0);
   after_key_ = true;
 }
 
@@ -91,23 +199,45 @@ void JsonWriter::string(std::string_view text) {
   pos_ = quoted(text, 0);
 }
 
+void JsonWriter::member(std::string_view name, std::string_view text) {
+  pos_ = name_then(name, text.size() + 2);
+  pos_ = quoted(text, 0);
+}
+
+template <class F>
+char* JsonWriter::number_at(char* out, F value) {
+  if (std::isfinite(value)) return write_json_number(out, value);
+  std::memcpy(out, "null", 4);
+  return out + 4;
+}
+
+void JsonWriter::member(std::string_view name, double value) {
+  pos_ = number_at(name_then(name, kMaxJsonNumber), value);
+}
+
+void JsonWriter::member(std::string_view name, float value) {
+  pos_ = number_at(name_then(name, kMaxJsonNumber), value);
+}
+
+void JsonWriter::member(std::string_view name, const std::optional<double>& value) {
+  key(name);
+  number_or_null(value);
+}
+
+void JsonWriter::number(double value) {
+  before_value();
+  pos_ = number_at(room(kMaxJsonNumber), value);
+}
+
+void JsonWriter::number(float value) {
+  before_value();
+  pos_ = number_at(room(kMaxJsonNumber), value);
+}
+
 void JsonWriter::null() {
   before_value();
   put(std::string_view("null", 4));
 }
-
-template <class F>
-void JsonWriter::finite_or_null(F value) {
-  before_value();
-  if (std::isfinite(value)) {
-    pos_ = write_json_number(room(kMaxJsonNumber), value);
-  } else {
-    put(std::string_view("null", 4));
-  }
-}
-
-void JsonWriter::number(double value) { finite_or_null(value); }
-void JsonWriter::number(float value) { finite_or_null(value); }
 
 void JsonWriter::string_or_null(const std::optional<std::string>& text) {
   if (text) {
@@ -123,94 +253,6 @@ void JsonWriter::number_or_null(const std::optional<double>& value) {
   } else {
     null();
   }
-}
-
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Whether some byte of the word is zero (the classic bit trick: exact for
-// "any", which is all that is asked).
-constexpr std::uint64_t has_zero_byte(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
-
-// Whether one of the 8 bytes of `w` needs more than a plain copy: a control
-// byte, '"', '\\' or a byte of a multi-byte UTF-8 sequence.
-constexpr bool word_needs_care(std::uint64_t w) {
-  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighBits;
-  return ((w & kHighBits) | below_space | has_zero_byte(w ^ (kOnes * '"')) |
-          has_zero_byte(w ^ (kOnes * '\\'))) != 0;
-}
-
-template <class Word>
-Word load(const char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-template <class Word>
-void store(char* p, Word w) {
-  std::memcpy(p, &w, sizeof w);
-}
-
-bool word_needs_care(const char* p) { return word_needs_care(load<std::uint64_t>(p)); }
-
-bool byte_needs_care(unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b >= 0x80; }
-
-// Copies `text` to `out` (room for text.size() bytes) if no byte of it needs
-// more than a plain copy, and says whether it did; most texts need none
-// (keys, names, fixed sentences). Up to 16 bytes the text is read as two
-// words, or two halves of one, each straight from the text and overlapping
-// where they must (a byte looked at twice changes no answer; below 4 bytes
-// the missing ones are spaces), and written back the same way. A longer text
-// is checked a word at a time and copied whole.
-bool copy_plain(char* out, std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  constexpr std::uint64_t kSpaces = kOnes * ' ';
-  if (n > 16) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      if (word_needs_care(p + i)) return false;
-    }
-    if (word_needs_care(p + n - 8)) return false;
-    std::memcpy(out, p, n);
-  } else if (n >= 8) {
-    const auto first = load<std::uint64_t>(p), last = load<std::uint64_t>(p + n - 8);
-    if (word_needs_care(first) || word_needs_care(last)) return false;
-    store(out, first);
-    store(out + n - 8, last);
-  } else if (n >= 4) {
-    const auto first = load<std::uint32_t>(p), last = load<std::uint32_t>(p + n - 4);
-    if (word_needs_care(first | (std::uint64_t{last} << 32))) return false;
-    store(out, first);
-    store(out + n - 4, last);
-  } else if (n >= 2) {
-    const auto first = load<std::uint16_t>(p), last = load<std::uint16_t>(p + n - 2);
-    if (word_needs_care(first | (std::uint64_t{last} << 16) | (kSpaces << 32))) return false;
-    store(out, first);
-    store(out + n - 2, last);
-  } else if (n == 1) {
-    if (word_needs_care(static_cast<unsigned char>(p[0]) | (kSpaces << 8))) return false;
-    out[0] = p[0];
-  }
-  return true;
-}
-
-}  // namespace
-
-char* JsonWriter::quoted(std::string_view text, std::size_t after) {
-  const std::size_t n = text.size();
-  char* p = room(n + 2 + after);
-  if (copy_plain(p + 1, text)) {
-    p[0] = '"';
-    p[n + 1] = '"';
-    return p + n + 2;
-  }
-  put('"');
-  append_escaped(text);
-  put('"');
-  return room(after);
 }
 
 void JsonWriter::append_escaped(std::string_view text) {

@@ -1,15 +1,15 @@
 // A small streaming JSON writer whose output is fixed byte for byte:
 //   - strings: \" and \\; \b \f \n \r \t; other bytes below 0x20 as \u00xx
 //     (lower-case hex); everything else, "/" and non-ASCII included, as it is;
-//   - numbers: append_json_number (core/support/format.h) at the value's own
-//     width, so a float 0.85f is 0.85 and a double 3 is 3.0; NaN and
+//   - numbers: the JSON number form of core/support/format.h at the value's
+//     own width, so a float 0.85f is 0.85 and a double 3 is 3.0; NaN and
 //     infinities are written null;
 //   - Pretty: every element and member on its own line, two spaces per level,
 //     "key": value, empty containers as [] and {}, no final newline.
 //     Compact: the same tokens with no white space at all.
 //
 //   JsonWriter w(JsonWriter::Layout::Pretty);
-//   w.begin_object(); w.key("a"); w.number(3.0); w.end_object();
+//   w.begin_object(); w.key("a"); w.number(3.0); w.end_object();   // or w.member("a", 3.0)
 //   Result<std::string> text = std::move(w).finish();   // {\n  "a": 3.0\n}
 //
 // The caller keeps the calls well nested (a key before each member value).
@@ -45,6 +45,11 @@ class JsonWriter {
 
   // The key of the next object member.
   void key(std::string_view name);
+  // A whole member: the key, then the value.
+  void member(std::string_view name, std::string_view text);
+  void member(std::string_view name, double value);
+  void member(std::string_view name, float value);
+  void member(std::string_view name, const std::optional<double>& value);  // absent: null
 
   void string(std::string_view text);
   void number(double value);
@@ -74,8 +79,12 @@ class JsonWriter {
   // room for `after` more bytes there.
   char* quoted(std::string_view text, std::size_t after);
   void append_escaped(std::string_view text);
+  // Separator and key; returns where the value goes, with room for `after`
+  // bytes there.
+  char* name_then(std::string_view name, std::size_t after);
+  // Writes the number, or null, at `out` (room for kMaxJsonNumber bytes).
   template <class F>
-  void finite_or_null(F value);
+  static char* number_at(char* out, F value);
 
   // Where the next `bytes` bytes go; they must then be written and pos_
   // moved past them.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace dadeduzevov {
 namespace {
@@ -69,6 +70,23 @@ TEST(FormatFixed, RoundsTheExactValueTiesToEven) {
   const std::string max = format_fixed(std::numeric_limits<double>::max(), 3);
   EXPECT_EQ(max.size(), 309u + 4u);
   EXPECT_EQ(max.substr(0, 6), "179769");
+}
+
+// Whole amounts below 2^53 are rounded without the general digit generation;
+// they must round as it does: the exact value, ties to even, the sign kept.
+TEST(FormatFixed, NoDecimalsRoundsAsTheGeneralRoad) {
+  std::vector<double> values = {0.5,  1.5,  2.5,  -0.5, -1.5, -2.5, 0.49999999999999994, -0.4,
+                                -0.0, 0.0,  82.5, 83.5, 1e15 + 0.5, 4503599627370495.5,
+                                9007199254740991.0, 9007199254740992.0, -9007199254740993.0};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> any(-1e6, 1e6);
+  for (int i = 0; i < 100000; ++i) values.push_back(any(random));
+  for (int i = -2000; i <= 2000; ++i) values.push_back(i / 4.0);
+  for (const double v : values) {
+    char buf[400];
+    const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0).ptr);
+    ASSERT_EQ(format_fixed(v, 0), expected) << v;
+  }
 }
 
 TEST(FormatRepr, AlwaysAFractionExponentOutsideTheMiddleRange) {

@@ -103,13 +103,20 @@ void write_sample(JsonWriter& w) {
   w.end_object();
   w.key("e");
   w.number(0.5f);
+  w.member("f", "y\n");
+  w.member("g", 2.5);
+  w.member("h", 0.25f);
+  w.member("i", std::optional<double>());
+  w.member("j", std::optional<double>(-1.0));
   w.end_object();
 }
 
 TEST(JsonWriter, CompactLayoutHasNoWhiteSpace) {
   JsonWriter w(JsonWriter::Layout::Compact);
   write_sample(w);
-  EXPECT_EQ(written(w), R"({"a":[1.0,{},[]],"b":{"c":null,"d":"x"},"e":0.5})");
+  EXPECT_EQ(written(w),
+            R"({"a":[1.0,{},[]],"b":{"c":null,"d":"x"},"e":0.5,"f":"y\n","g":2.5,"h":0.25,)"
+            R"("i":null,"j":-1.0})");
 }
 
 TEST(JsonWriter, PrettyLayoutTwoSpacesEmptyContainersInline) {
@@ -126,7 +133,12 @@ TEST(JsonWriter, PrettyLayoutTwoSpacesEmptyContainersInline) {
             "    \"c\": null,\n"
             "    \"d\": \"x\"\n"
             "  },\n"
-            "  \"e\": 0.5\n"
+            "  \"e\": 0.5,\n"
+            "  \"f\": \"y\\n\",\n"
+            "  \"g\": 2.5,\n"
+            "  \"h\": 0.25,\n"
+            "  \"i\": null,\n"
+            "  \"j\": -1.0\n"
             "}");
 }
 
