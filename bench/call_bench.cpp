@@ -1,7 +1,8 @@
 // The fixed cost of a small Beam call in the core, whole and part by part:
-// parse, the Beam set (built per run, as every call builds it), and the
-// compact JSON of its ten results; on an empty pipeline and on the bundled
-// example. bench/call_cost.py measures the whole call through the module.
+// the whole road; the parse alone; the core entry function (parse and the
+// Beam set, built per run as every call builds it); and the compact JSON of
+// its ten results alone. On an empty pipeline and on the bundled example.
+// bench/call_cost.py measures the whole call through the module.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <string>
 
 #include "core/analyzer/json.h"
-#include "core/analyzers/registry.h"
 #include "core/lib.h"
 #include "core/parser/beam.h"
 
@@ -51,17 +51,17 @@ void BM_SmallParse(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallParse)->Arg(0)->Arg(1);
 
-void BM_SmallAnalyzerSet(benchmark::State& state) {
-  const AnalysisContext context{BeamPipelineParser().parse(source(state.range(0))).value(), std::nullopt};
+// The core entry function alone: parse and the Beam set, no JSON.
+void BM_SmallAnalysis(benchmark::State& state) {
+  const std::string code = source(state.range(0));
   const RulesConfig rules;
   for (auto _ : state) {
-    context.cache.reset();
-    auto results = run_analyzers(context, create_analyzers(rules));
+    auto results = analyze_pipeline_with_rules(code, std::nullopt, rules);
     benchmark::DoNotOptimize(results);
   }
   label(state);
 }
-BENCHMARK(BM_SmallAnalyzerSet)->Arg(0)->Arg(1);
+BENCHMARK(BM_SmallAnalysis)->Arg(0)->Arg(1);
 
 void BM_SmallResultsJson(benchmark::State& state) {
   const auto results =
