@@ -7,27 +7,19 @@ namespace {
 
 void write_impact(JsonWriter& w, const Impact& impact) {
   w.begin_object();
-  w.key("latency_multiplier");
-  w.number_or_null(impact.latency_multiplier);
-  w.key("cost_delta_monthly");
-  w.number_or_null(impact.cost_delta_monthly);
-  w.key("affected_records_percent");
-  w.number_or_null(impact.affected_records_percent);
+  w.member("latency_multiplier", impact.latency_multiplier);
+  w.member("cost_delta_monthly", impact.cost_delta_monthly);
+  w.member("affected_records_percent", impact.affected_records_percent);
   w.end_object();
 }
 
 void write_finding(JsonWriter& w, const Finding& finding) {
   w.begin_object();
-  w.key("id");
-  w.string(finding.id);
-  w.key("severity");
-  w.string(to_string(finding.severity));
-  w.key("finding_type");
-  w.string(to_string(finding.finding_type));
-  w.key("title");
-  w.string(finding.title);
-  w.key("description");
-  w.string(finding.description);
+  w.member("id", finding.id);
+  w.member("severity", to_string(finding.severity));
+  w.member("finding_type", to_string(finding.finding_type));
+  w.member("title", finding.title);
+  w.member("description", finding.description);
   w.key("affected_nodes");
   w.begin_array();
   for (const std::string& node : finding.affected_nodes) w.string(node);
@@ -44,32 +36,24 @@ void write_finding(JsonWriter& w, const Finding& finding) {
   } else {
     w.null();
   }
-  w.key("confidence");
-  w.number(finding.confidence);
+  w.member("confidence", finding.confidence);
   w.end_object();
 }
 
 void write_result(JsonWriter& w, const AnalysisResult& result) {
   w.begin_object();
-  w.key("analyzer_name");
-  w.string(result.analyzer_name);
-  w.key("version");
-  w.string(result.version);
+  w.member("analyzer_name", result.analyzer_name);
+  w.member("version", result.version);
   w.key("findings");
   w.begin_array();
   for (const Finding& finding : result.findings) write_finding(w, finding);
   w.end_array();
   w.key("metrics");
   w.begin_object();
-  for (const auto& [name, value] : result.metrics) {
-    w.key(name);
-    w.number(value);
-  }
+  for (const auto& [name, value] : result.metrics) w.member(name, value);
   w.end_object();
-  w.key("summary");
-  w.string(result.summary);
-  w.key("confidence");
-  w.number(result.confidence);
+  w.member("summary", result.summary);
+  w.member("confidence", result.confidence);
   w.end_object();
 }
 

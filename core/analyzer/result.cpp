@@ -33,6 +33,9 @@ void Metrics::set(std::string name, double value) {
       return;
     }
   }
+  // Room for every metric an analyzer sets at once, rather than growing
+  // through one, two and four.
+  if (entries_.empty()) entries_.reserve(kAnalyzerMetrics);
   entries_.emplace_back(std::move(name), value);
 }
 

@@ -70,6 +70,8 @@ class Metrics {
   std::vector<Entry>::const_iterator end() const noexcept { return entries_.end(); }
 
  private:
+  // The most metrics one analyzer sets (a larger map simply grows).
+  static constexpr std::size_t kAnalyzerMetrics = 8;
   std::vector<Entry> entries_;
 };
 

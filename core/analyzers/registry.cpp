@@ -42,6 +42,7 @@ namespace dadeduzevov {
 // One line per analyzer, in ascending priority; nothing sorts at run time.
 AnalyzerSet create_analyzers(const RulesConfig& rules) {
   AnalyzerSet set;
+  set.reserve(10);  // one block for the list rather than five as it grows
   set.push_back(std::make_unique<GraphAnalyzer>());
   set.push_back(std::make_unique<HotKeyAnalyzer>(rules.hotkey));
   set.push_back(std::make_unique<ShuffleAnalyzer>());
@@ -57,6 +58,7 @@ AnalyzerSet create_analyzers(const RulesConfig& rules) {
 
 AnalyzerSet create_spark_analyzers(const RulesConfig& rules) {
   AnalyzerSet set;
+  set.reserve(3);
   set.push_back(std::make_unique<SparkShuffleAnalyzer>());
   set.push_back(std::make_unique<SparkJoinAnalyzer>(rules.spark_join));
   set.push_back(std::make_unique<SparkStreamingAnalyzer>());
@@ -65,6 +67,7 @@ AnalyzerSet create_spark_analyzers(const RulesConfig& rules) {
 
 AnalyzerSet create_flink_analyzers() {
   AnalyzerSet set;
+  set.reserve(3);
   set.push_back(std::make_unique<FlinkCheckpointAnalyzer>());
   set.push_back(std::make_unique<FlinkStateAnalyzer>());
   set.push_back(std::make_unique<FlinkWatermarkAnalyzer>());

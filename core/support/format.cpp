@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace dadeduzevov {
@@ -42,40 +44,71 @@ Shortest shortest(F value) noexcept {
   return s;
 }
 
+// The most a positional form can take: sign, "0.", the zeros the exponent
+// asks for, the digits, and the ".0" or point.
+std::size_t positional_bound(const Shortest& s) noexcept {
+  return static_cast<std::size_t>(s.count) + static_cast<std::size_t>(std::abs(s.exponent)) + 4;
+}
+
 // d1d2...dn with the decimal point placed for the exponent, never in exponent
 // form. `min_fraction` is 0 (no fraction when integral) or 1 (".0" then).
-void append_positional(std::string& out, const Shortest& s, int min_fraction) {
-  if (s.negative) out += '-';
-  const std::string_view digits = s.view();
-  const int n = s.count;
+// Writes at most positional_bound(s) bytes at `out`; returns their end.
+char* write_positional(char* out, const Shortest& s, int min_fraction) noexcept {
+  if (s.negative) *out++ = '-';
+  const auto n = static_cast<std::size_t>(s.count);
   if (s.exponent < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-s.exponent - 1), '0');
-    out += digits;
-  } else if (s.exponent >= n - 1) {
-    out += digits;
-    out.append(static_cast<std::size_t>(s.exponent - (n - 1)), '0');
-    if (min_fraction > 0) out += ".0";
+    const auto zeros = static_cast<std::size_t>(-s.exponent - 1);
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', zeros);
+    out += zeros;
+    std::memcpy(out, s.digits, n);
+    out += n;
+  } else if (static_cast<std::size_t>(s.exponent) >= n - 1) {
+    const std::size_t zeros = static_cast<std::size_t>(s.exponent) - (n - 1);
+    std::memcpy(out, s.digits, n);
+    out += n;
+    std::memset(out, '0', zeros);
+    out += zeros;
+    if (min_fraction > 0) {
+      *out++ = '.';
+      *out++ = '0';
+    }
   } else {
     const auto integral = static_cast<std::size_t>(s.exponent + 1);
-    out += digits.substr(0, integral);
-    out += '.';
-    out += digits.substr(integral);
+    std::memcpy(out, s.digits, integral);
+    out += integral;
+    *out++ = '.';
+    std::memcpy(out, s.digits + integral, n - integral);
+    out += n - integral;
   }
+  return out;
+}
+
+void append_positional(std::string& out, const Shortest& s, int min_fraction) {
+  const std::size_t old = out.size();
+  out.resize(old + positional_bound(s));
+  char* end = write_positional(out.data() + old, s, min_fraction);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 // d1.d2...dn e exponent, the point left out for one digit: 1e-5, 1.5e16.
-void append_exponential(std::string& out, const Shortest& s) {
-  if (s.negative) out += '-';
-  out += s.digits[0];
+// Writes at most kMaxJsonNumber bytes (17 digits, sign, point, "e-324").
+char* write_exponential(char* out, const Shortest& s) noexcept {
+  if (s.negative) *out++ = '-';
+  *out++ = s.digits[0];
   if (s.count > 1) {
-    out += '.';
-    out += s.view().substr(1);
+    *out++ = '.';
+    std::memcpy(out, s.digits + 1, static_cast<std::size_t>(s.count - 1));
+    out += s.count - 1;
   }
-  out += 'e';
-  char buf[16];
-  const auto result = std::to_chars(buf, buf + sizeof buf, s.exponent);
-  out.append(buf, result.ptr);
+  *out++ = 'e';
+  return std::to_chars(out, out + 8, s.exponent).ptr;
+}
+
+void append_exponential(std::string& out, const Shortest& s) {
+  char buf[kMaxJsonNumber];
+  out.append(buf, write_exponential(buf, s));
 }
 
 // Returns true (and writes the word) when the value is not finite.
@@ -110,15 +143,40 @@ std::string repr_of(F value) {
   return out;
 }
 
+// A value that is a whole number of hundredths (every integral metric, most
+// prices and percentages, every confidence of the analyzers) written without
+// the general search for the shortest digits; nullptr when it is not one.
+// Below `Limit` two such numbers lie much further apart than two neighbouring
+// values of F, so the hundredths that read back as the value are its shortest
+// digits. Dividing in double and then narrowing to float cannot round twice
+// the wrong way: a decimal of hundredths is never near enough to a halfway
+// point between two floats.
+template <class F, int Limit>
+char* write_hundredths(char* out, F value) noexcept {
+  if (!(std::fabs(value) < F(Limit))) return nullptr;
+  const auto wide = static_cast<double>(value);
+  double hundredths = wide * 100.0;
+  // A whole number (a count) is its own proof; a fraction must read back.
+  if (wide != std::trunc(wide)) {
+    hundredths = std::nearbyint(hundredths);
+    if (static_cast<F>(hundredths / 100.0) != value) return nullptr;
+  }
+  if (std::signbit(value)) *out++ = '-';
+  auto n = static_cast<std::uint64_t>(std::fabs(hundredths));
+  out = std::to_chars(out, out + 16, n / 100).ptr;
+  *out++ = '.';
+  n %= 100;
+  *out++ = static_cast<char>('0' + n / 10);
+  if (n % 10 != 0) *out++ = static_cast<char>('0' + n % 10);
+  return out;
+}
+
 // Plain when the decimal exponent lies in [min_plain, max_plain].
 template <class F>
-void append_json_of(std::string& out, F value, int min_plain, int max_plain) {
+char* write_json_of(char* out, F value, int min_plain, int max_plain) noexcept {
   const Shortest s = shortest(value);
-  if (s.exponent >= min_plain && s.exponent <= max_plain) {
-    append_positional(out, s, 1);
-  } else {
-    append_exponential(out, s);
-  }
+  if (s.exponent >= min_plain && s.exponent <= max_plain) return write_positional(out, s, 1);
+  return write_exponential(out, s);
 }
 
 }  // namespace
@@ -141,7 +199,30 @@ std::string format_plain(float value) {
 void append_fixed(std::string& out, double value, int decimals) {
   if (append_non_finite(out, value)) return;
   if (decimals < 0) decimals = 0;
+  if (decimals == 0 && std::fabs(value) < 0x1p53) {
+    // Most such texts are whole amounts; below 2^53 the fraction of the value
+    // is exact, so the rounding (ties to even) can be decided from it without
+    // the general digit generation.
+    double whole = std::trunc(value);
+    const double rest = std::fabs(value - whole);
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += std::copysign(1.0, value);
+    char buf[24];
+    char* end = buf;
+    if (std::signbit(whole)) *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, static_cast<std::uint64_t>(std::fabs(whole))).ptr;
+    out.append(buf, end);
+    return;
+  }
   // The largest double has 309 integral digits; the fraction adds `decimals`.
+  // Ordinary fractions are written on the stack, so that a short text never
+  // takes a block of the heap on its way.
+  constexpr int kStackDecimals = 32;
+  if (decimals <= kStackDecimals) {
+    char buf[320 + kStackDecimals];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    out.append(buf, result.ptr);
+    return;
+  }
   const std::size_t old = out.size();
   out.resize(old + 320 + static_cast<std::size_t>(decimals));
   char* first = out.data() + old;
@@ -159,7 +240,25 @@ std::string format_fixed(double value, int decimals) {
 std::string format_repr(double value) { return repr_of(value); }
 std::string format_repr(float value) { return repr_of(value); }
 
-void append_json_number(std::string& out, double value) { append_json_of(out, value, -5, 15); }
-void append_json_number(std::string& out, float value) { append_json_of(out, value, -6, 12); }
+// A double below 10^6 and a float below 1000 (a float has about seven digits).
+char* write_json_number(char* out, double value) noexcept {
+  if (char* end = write_hundredths<double, 1000000>(out, value)) return end;
+  return write_json_of(out, value, -5, 15);
+}
+
+char* write_json_number(char* out, float value) noexcept {
+  if (char* end = write_hundredths<float, 1000>(out, value)) return end;
+  return write_json_of(out, value, -6, 12);
+}
+
+void append_json_number(std::string& out, double value) {
+  char buf[kMaxJsonNumber];
+  out.append(buf, write_json_number(buf, value));
+}
+
+void append_json_number(std::string& out, float value) {
+  char buf[kMaxJsonNumber];
+  out.append(buf, write_json_number(buf, value));
+}
 
 }  // namespace dadeduzevov

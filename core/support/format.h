@@ -15,6 +15,7 @@
 // Negative zero keeps its sign ("-0", "-0.00", "-0.0"). Thread-safe; no state.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace dadeduzevov {
@@ -39,5 +40,11 @@ std::string format_repr(float value);
 // "-" and the digits without leading zeros: 1.5e-7.
 void append_json_number(std::string& out, double value);
 void append_json_number(std::string& out, float value);
+
+// The same JSON form written at `out`, which has room for kMaxJsonNumber
+// bytes; returns the end of what was written.
+inline constexpr std::size_t kMaxJsonNumber = 32;
+char* write_json_number(char* out, double value) noexcept;
+char* write_json_number(char* out, float value) noexcept;
 
 }  // namespace dadeduzevov

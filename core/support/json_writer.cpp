@@ -1,8 +1,13 @@
 #include "core/support/json_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/support/format.h"
 #include "core/support/memory.h"
@@ -10,69 +15,229 @@
 
 namespace dadeduzevov {
 
-void JsonWriter::reserve(std::size_t bytes) {
-  out_.reserve(bytes);
-  advise_huge_pages(out_.data(), out_.capacity());
+namespace {
+
+// How far the string is sized ahead of the text at a time: its bytes are
+// zeroed when sized, so a step small enough to stay in cache costs little.
+constexpr std::size_t kStep = std::size_t{16} << 10;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether some byte of the word is zero (the classic bit trick: exact for
+// "any", which is all that is asked).
+constexpr std::uint64_t has_zero_byte(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
+
+// Whether one of the 8 bytes of `w` needs more than a plain copy: a control
+// byte, '"', '\\' or a byte of a multi-byte UTF-8 sequence.
+constexpr bool word_needs_care(std::uint64_t w) {
+  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighBits;
+  return ((w & kHighBits) | below_space | has_zero_byte(w ^ (kOnes * '"')) |
+          has_zero_byte(w ^ (kOnes * '\\'))) != 0;
 }
 
-void JsonWriter::newline_indent(std::size_t depth) {
-  out_ += '\n';
-  out_.append(depth * 2, ' ');
+template <class Word>
+Word load(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
 }
 
-void JsonWriter::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
+template <class Word>
+void store(char* p, Word w) {
+  std::memcpy(p, &w, sizeof w);
+}
+
+bool word_needs_care(const char* p) { return word_needs_care(load<std::uint64_t>(p)); }
+
+bool byte_needs_care(unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b >= 0x80; }
+
+// The same for the 16 bytes at `p`, in one step where the processor has
+// 16-byte vectors.
+#if defined(__SSE2__)
+bool block_needs_care(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Compared as signed bytes, those from 0x80 up are negative: "below a
+  // space" takes them in with the control bytes.
+  const __m128i below_space = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return _mm_movemask_epi8(_mm_or_si128(below_space, _mm_or_si128(quote, backslash))) != 0;
+}
+#else
+bool block_needs_care(const char* p) { return word_needs_care(p) || word_needs_care(p + 8); }
+#endif
+
+// Copies `text` to `out` (room for text.size() bytes) if no byte of it needs
+// more than a plain copy, and says whether it did; most texts need none
+// (keys, names, fixed sentences). Up to 16 bytes the text is read as two
+// words, or two halves of one, each straight from the text and overlapping
+// where they must (a byte looked at twice changes no answer; below 4 bytes
+// the missing ones are spaces), and written back the same way. A longer text
+// is checked 16 bytes at a time, the last block overlapping, and copied whole.
+bool copy_plain(char* out, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  constexpr std::uint64_t kSpaces = kOnes * ' ';
+  if (n > 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      if (block_needs_care(p + i)) return false;
+    }
+    if (block_needs_care(p + n - 16)) return false;
+    std::memcpy(out, p, n);
+  } else if (n >= 8) {
+    const auto first = load<std::uint64_t>(p), last = load<std::uint64_t>(p + n - 8);
+    if (word_needs_care(first) || word_needs_care(last)) return false;
+    store(out, first);
+    store(out + n - 8, last);
+  } else if (n >= 4) {
+    const auto first = load<std::uint32_t>(p), last = load<std::uint32_t>(p + n - 4);
+    if (word_needs_care(first | (std::uint64_t{last} << 32))) return false;
+    store(out, first);
+    store(out + n - 4, last);
+  } else if (n >= 2) {
+    const auto first = load<std::uint16_t>(p), last = load<std::uint16_t>(p + n - 2);
+    if (word_needs_care(first | (std::uint64_t{last} << 16) | (kSpaces << 32))) return false;
+    store(out, first);
+    store(out + n - 2, last);
+  } else if (n == 1) {
+    if (word_needs_care(static_cast<unsigned char>(p[0]) | (kSpaces << 8))) return false;
+    out[0] = p[0];
   }
-  if (non_empty_.empty()) return;  // the top-level value
-  if (non_empty_.back()) out_ += ',';
-  non_empty_.back() = true;
-  if (layout_ == Layout::Pretty) newline_indent(non_empty_.size());
+  return true;
+}
+
+}  // namespace
+
+char* JsonWriter::quoted(std::string_view text, std::size_t after) {
+  const std::size_t n = text.size();
+  char* p = room(n + 2 + after);
+  if (copy_plain(p + 1, text)) {
+    p[0] = '"';
+    p[n + 1] = '"';
+    return p + n + 2;
+  }
+  put('"');
+  append_escaped(text);
+  put('"');
+  return room(after);
+}
+
+void JsonWriter::reserve(std::size_t bytes) {
+  const auto used = static_cast<std::size_t>(pos_ - out_.data());
+  out_.reserve(used + bytes);
+  advise_huge_pages(out_.data(), out_.capacity());
+  pos_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void JsonWriter::grow(std::size_t bytes) {
+  const auto used = static_cast<std::size_t>(pos_ - out_.data());
+  // Within the capacity one step at a time; beyond it the string doubles.
+  out_.resize(std::max(used + bytes, std::min(out_.capacity(), out_.size() + kStep)));
+  pos_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void JsonWriter::put(std::string_view text) {
+  // An empty view may hold no pointer at all, which memcpy must not see.
+  if (text.empty()) return;
+  std::memcpy(room(text.size()), text.data(), text.size());
+  pos_ += text.size();
+}
+
+void JsonWriter::separate() {
+  if (layout_ == Layout::Pretty) {
+    const std::size_t indent = 2 * depth_;
+    char* p = room(indent + 2);
+    if (non_empty_) *p++ = ',';
+    *p++ = '\n';
+    std::memset(p, ' ', indent);
+    pos_ = p + indent;
+  } else if (non_empty_) {
+    put(',');
+  }
+  non_empty_ = true;
 }
 
 void JsonWriter::open(char bracket) {
   before_value();
-  out_ += bracket;
-  non_empty_.push_back(false);
+  put(bracket);
+  ++depth_;
+  non_empty_ = false;
 }
 
 void JsonWriter::close(char bracket) {
-  const bool had_elements = !non_empty_.empty() && non_empty_.back();
-  if (!non_empty_.empty()) non_empty_.pop_back();
-  if (had_elements && layout_ == Layout::Pretty) newline_indent(non_empty_.size());
-  out_ += bracket;
+  const bool had_elements = depth_ != 0 && non_empty_;
+  if (depth_ != 0) --depth_;
+  if (had_elements && layout_ == Layout::Pretty) {
+    const std::size_t indent = 2 * depth_;
+    char* p = room(indent + 1);
+    *p++ = '\n';
+    std::memset(p, ' ', indent);
+    pos_ = p + indent;
+  }
+  put(bracket);
+  non_empty_ = true;
+}
+
+char* JsonWriter::name_then(std::string_view name, std::size_t after) {
+  before_value();
+  char* p = quoted(name, after + 2);
+  *p++ = ':';
+  if (layout_ == Layout::Pretty) *p++ = ' ';
+  return p;
 }
 
 void JsonWriter::key(std::string_view name) {
-  before_value();
-  append_quoted(name);
-  out_ += layout_ == Layout::Pretty ? ": " : ":";
+  pos_ = name_then(name, 0);
   after_key_ = true;
 }
 
 void JsonWriter::string(std::string_view text) {
   before_value();
-  append_quoted(text);
+  pos_ = quoted(text, 0);
+}
+
+void JsonWriter::member(std::string_view name, std::string_view text) {
+  pos_ = name_then(name, text.size() + 2);
+  pos_ = quoted(text, 0);
+}
+
+template <class F>
+char* JsonWriter::number_at(char* out, F value) {
+  if (std::isfinite(value)) return write_json_number(out, value);
+  std::memcpy(out, "null", 4);
+  return out + 4;
+}
+
+void JsonWriter::member(std::string_view name, double value) {
+  pos_ = number_at(name_then(name, kMaxJsonNumber), value);
+}
+
+void JsonWriter::member(std::string_view name, float value) {
+  pos_ = number_at(name_then(name, kMaxJsonNumber), value);
+}
+
+void JsonWriter::member(std::string_view name, const std::optional<double>& value) {
+  key(name);
+  number_or_null(value);
+}
+
+void JsonWriter::number(double value) {
+  before_value();
+  pos_ = number_at(room(kMaxJsonNumber), value);
+}
+
+void JsonWriter::number(float value) {
+  before_value();
+  pos_ = number_at(room(kMaxJsonNumber), value);
 }
 
 void JsonWriter::null() {
   before_value();
-  out_ += "null";
+  put(std::string_view("null", 4));
 }
-
-template <class F>
-void JsonWriter::finite_or_null(F value) {
-  before_value();
-  if (std::isfinite(value)) {
-    append_json_number(out_, value);
-  } else {
-    out_ += "null";
-  }
-}
-
-void JsonWriter::number(double value) { finite_or_null(value); }
-void JsonWriter::number(float value) { finite_or_null(value); }
 
 void JsonWriter::string_or_null(const std::optional<std::string>& text) {
   if (text) {
@@ -90,39 +255,15 @@ void JsonWriter::number_or_null(const std::optional<double>& value) {
   }
 }
 
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Whether some byte of the word is zero (the classic bit trick: exact for
-// "any", which is all that is asked).
-constexpr std::uint64_t has_zero_byte(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
-
-// Whether one of the 8 bytes at `p` needs more than a plain copy: a control
-// byte, '"', '\\' or a byte of a multi-byte UTF-8 sequence.
-bool word_needs_care(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighBits;
-  return ((w & kHighBits) | below_space | has_zero_byte(w ^ (kOnes * '"')) |
-          has_zero_byte(w ^ (kOnes * '\\'))) != 0;
-}
-
-bool byte_needs_care(unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b >= 0x80; }
-
-}  // namespace
-
-void JsonWriter::append_quoted(std::string_view text) {
+void JsonWriter::append_escaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out_ += '"';
   std::size_t i = 0;
   while (i < text.size()) {
     // Copy the longest run that needs no escape in one append.
     std::size_t run = i;
     while (run + 8 <= text.size() && !word_needs_care(text.data() + run)) run += 8;
     while (run < text.size() && !byte_needs_care(static_cast<unsigned char>(text[run]))) ++run;
-    out_.append(text, i, run - i);
+    put(text.substr(i, run - i));
     i = run;
     if (i == text.size()) break;
     const auto b = static_cast<unsigned char>(text[i]);
@@ -131,31 +272,31 @@ void JsonWriter::append_quoted(std::string_view text) {
       if (next_code_point(text, next) < 0) {
         if (!error_) error_ = Error{"invalid UTF-8 in a JSON string"};
       }
-      out_.append(text, i, next - i);
+      put(text.substr(i, next - i));
       i = next;
       continue;
     }
-    out_ += '\\';
+    put('\\');
     switch (b) {
-      case '"': out_ += '"'; break;
-      case '\\': out_ += '\\'; break;
-      case '\b': out_ += 'b'; break;
-      case '\f': out_ += 'f'; break;
-      case '\n': out_ += 'n'; break;
-      case '\r': out_ += 'r'; break;
-      case '\t': out_ += 't'; break;
+      case '"': put('"'); break;
+      case '\\': put('\\'); break;
+      case '\b': put('b'); break;
+      case '\f': put('f'); break;
+      case '\n': put('n'); break;
+      case '\r': put('r'); break;
+      case '\t': put('t'); break;
       default:
-        out_ += "u00";
-        out_ += kHex[b >> 4];
-        out_ += kHex[b & 0xf];
+        put(std::string_view("u00", 3));
+        put(kHex[b >> 4]);
+        put(kHex[b & 0xf]);
     }
     ++i;
   }
-  out_ += '"';
 }
 
 Result<std::string> JsonWriter::finish() && {
   if (error_) return std::move(*error_);
+  out_.resize(static_cast<std::size_t>(pos_ - out_.data()));
   return std::move(out_);
 }
 

@@ -1,15 +1,15 @@
 // A small streaming JSON writer whose output is fixed byte for byte:
 //   - strings: \" and \\; \b \f \n \r \t; other bytes below 0x20 as \u00xx
 //     (lower-case hex); everything else, "/" and non-ASCII included, as it is;
-//   - numbers: append_json_number (core/support/format.h) at the value's own
-//     width, so a float 0.85f is 0.85 and a double 3 is 3.0; NaN and
+//   - numbers: the JSON number form of core/support/format.h at the value's
+//     own width, so a float 0.85f is 0.85 and a double 3 is 3.0; NaN and
 //     infinities are written null;
 //   - Pretty: every element and member on its own line, two spaces per level,
 //     "key": value, empty containers as [] and {}, no final newline.
 //     Compact: the same tokens with no white space at all.
 //
 //   JsonWriter w(JsonWriter::Layout::Pretty);
-//   w.begin_object(); w.key("a"); w.number(3.0); w.end_object();
+//   w.begin_object(); w.key("a"); w.number(3.0); w.end_object();   // or w.member("a", 3.0)
 //   Result<std::string> text = std::move(w).finish();   // {\n  "a": 3.0\n}
 //
 // The caller keeps the calls well nested (a key before each member value).
@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/support/result.h"
 
@@ -30,7 +29,10 @@ class JsonWriter {
  public:
   enum class Layout { Compact, Pretty };
 
-  explicit JsonWriter(Layout layout) : layout_(layout) {}
+  explicit JsonWriter(Layout layout) : layout_(layout), pos_(out_.data()), end_(pos_) {}
+  // It points into its own buffer, which may be inside the object itself.
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
 
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
@@ -43,6 +45,11 @@ class JsonWriter {
 
   // The key of the next object member.
   void key(std::string_view name);
+  // A whole member: the key, then the value.
+  void member(std::string_view name, std::string_view text);
+  void member(std::string_view name, double value);
+  void member(std::string_view name, float value);
+  void member(std::string_view name, const std::optional<double>& value);  // absent: null
 
   void string(std::string_view text);
   void number(double value);
@@ -60,16 +67,50 @@ class JsonWriter {
   void open(char bracket);
   void close(char bracket);
   // Separator and indentation before a value (not after a key).
-  void before_value();
-  void newline_indent(std::size_t depth);
-  void append_quoted(std::string_view text);
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+    } else if (depth_ != 0) {
+      separate();
+    }
+  }
+  void separate();
+  // Writes `text` as a JSON string; returns where the output now ends, with
+  // room for `after` more bytes there.
+  char* quoted(std::string_view text, std::size_t after);
+  void append_escaped(std::string_view text);
+  // Separator and key; returns where the value goes, with room for `after`
+  // bytes there.
+  char* name_then(std::string_view name, std::size_t after);
+  // Writes the number, or null, at `out` (room for kMaxJsonNumber bytes).
   template <class F>
-  void finite_or_null(F value);
+  static char* number_at(char* out, F value);
+
+  // Where the next `bytes` bytes go; they must then be written and pos_
+  // moved past them.
+  char* room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - pos_) < bytes) grow(bytes);
+    return pos_;
+  }
+  void grow(std::size_t bytes);
+  void put(char c) {
+    *room(1) = c;
+    ++pos_;
+  }
+  void put(std::string_view text);
 
   Layout layout_;
+  // The text is [out_.data(), pos_); out_ is sized a step ahead of it, up to
+  // end_, so that each piece is written straight into place instead of being
+  // appended (an append checks and updates the string's length every time).
   std::string out_;
-  // Per open container: whether it holds an element yet.
-  std::vector<bool> non_empty_;
+  char* pos_;
+  char* end_;
+  // How many containers are open, and whether the innermost one holds an
+  // element yet. Only the innermost one's answer is ever asked: a container
+  // that closes is an element of the one around it, which therefore holds one.
+  std::size_t depth_ = 0;
+  bool non_empty_ = false;
   bool after_key_ = false;
   std::optional<Error> error_;
 };

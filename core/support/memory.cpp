@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 
 namespace dadeduzevov {
@@ -22,6 +26,12 @@ void advise_huge_pages(const void* data, std::size_t bytes) noexcept {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void return_free_pages() noexcept {
+#ifdef __GLIBC__
+  malloc_trim(0);
 #endif
 }
 

@@ -4,10 +4,6 @@
 // entry function, and shape the results as JSON, objects or a report.
 #include "python/functions/analysis.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -18,6 +14,7 @@
 #include "core/lib.h"
 #include "core/reporting/json_reporter.h"
 #include "core/reporting/text_reporter.h"
+#include "core/support/memory.h"
 #include "python/convert.h"
 #include "python/errors.h"
 
@@ -50,6 +47,13 @@ constexpr std::size_t kCode = 0;
 constexpr std::size_t kDataProfile = 1;
 constexpr std::size_t kRulesYaml = 2;
 
+// The rules of every call without a rules text, built once rather than per
+// call: the analyzers copy what they keep, and nothing changes them.
+const RulesConfig& default_rules() {
+  static const RulesConfig rules;
+  return rules;
+}
+
 Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road) {
   const auto code = args.text(kCode);
   if (!code) return std::nullopt;
@@ -65,10 +69,14 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
   if (!profile) return std::nullopt;
   auto results = [&]() -> Converted<Result<std::vector<AnalysisResult>>> {
     if (road == Road::Flink) return analyze_flink_pipeline(*code, std::move(*profile));
-    const auto rules = parse_rules(*rules_text);
-    if (!rules) return std::nullopt;
-    if (road == Road::Beam) return analyze_pipeline_with_rules(*code, std::move(*profile), *rules);
-    return analyze_spark_pipeline_with_rules(*code, std::move(*profile), *rules);
+    Converted<RulesConfig> parsed;
+    if (*rules_text) {
+      parsed = parse_rules(*rules_text);
+      if (!parsed) return std::nullopt;
+    }
+    const RulesConfig& rules = parsed ? *parsed : default_rules();
+    if (road == Road::Beam) return analyze_pipeline_with_rules(*code, std::move(*profile), rules);
+    return analyze_spark_pipeline_with_rules(*code, std::move(*profile), rules);
   }();
   if (!results) return std::nullopt;
   if (!results->ok()) {
@@ -76,16 +84,6 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
     return std::nullopt;
   }
   return std::move(*results).value();
-}
-
-// The results are many small blocks, which the C allocator keeps for reuse
-// once freed; the output text and its Python copy are single large blocks
-// that cannot reuse them. Handing the free pages back keeps the peak at the
-// larger of results plus text and text plus copy rather than all three.
-void return_free_pages() noexcept {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
 }
 
 Ref decode(std::string_view text) {
@@ -130,9 +128,14 @@ bool is_ascii(std::string_view text) {
 }
 
 // The Python copy of a text built from `results`, which are released first.
+// The results are many small blocks, which the C allocator keeps for reuse
+// once freed; a large text's copy is one block that cannot reuse them. For
+// such a text, handing the free pages back keeps the peak at the larger of
+// results plus text and text plus copy rather than all three. A small text's
+// copy fits in the freed blocks, and the call makes no system call for it.
 Ref str_from(std::string text, std::vector<AnalysisResult>& results) {
   std::vector<AnalysisResult>().swap(results);
-  return_free_pages();
+  if (worth_returning_free_pages(text.size())) return_free_pages();
   if (text.size() <= kPieceBytes || is_ascii(text)) return decode(text);
   return decode_in_pieces(std::move(text));
 }

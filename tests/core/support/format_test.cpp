@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace dadeduzevov {
 namespace {
@@ -66,6 +72,23 @@ TEST(FormatFixed, RoundsTheExactValueTiesToEven) {
   EXPECT_EQ(max.substr(0, 6), "179769");
 }
 
+// Whole amounts below 2^53 are rounded without the general digit generation;
+// they must round as it does: the exact value, ties to even, the sign kept.
+TEST(FormatFixed, NoDecimalsRoundsAsTheGeneralRoad) {
+  std::vector<double> values = {0.5,  1.5,  2.5,  -0.5, -1.5, -2.5, 0.49999999999999994, -0.4,
+                                -0.0, 0.0,  82.5, 83.5, 1e15 + 0.5, 4503599627370495.5,
+                                9007199254740991.0, 9007199254740992.0, -9007199254740993.0};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> any(-1e6, 1e6);
+  for (int i = 0; i < 100000; ++i) values.push_back(any(random));
+  for (int i = -2000; i <= 2000; ++i) values.push_back(i / 4.0);
+  for (const double v : values) {
+    char buf[400];
+    const std::string expected(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0).ptr);
+    ASSERT_EQ(format_fixed(v, 0), expected) << v;
+  }
+}
+
 TEST(FormatRepr, AlwaysAFractionExponentOutsideTheMiddleRange) {
   const DoubleCase cases[] = {
       {2.0, "2.0"},         {0.85, "0.85"},       {100.0, "100.0"},
@@ -115,6 +138,70 @@ TEST(JsonNumber, FloatInItsOwnShortestForm) {
     std::string out;
     append_json_number(out, c.value);
     EXPECT_EQ(out, c.text) << c.text;
+  }
+}
+
+// The JSON form of a value in the plain range, by another road: the shortest
+// fixed digits std::to_chars gives, with ".0" when they have no point.
+template <class F>
+std::string plain_json_reference(F value) {
+  char buf[64];
+  std::string text(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr);
+  if (text.find('.') == std::string::npos) text += ".0";
+  return text;
+}
+
+// Reads "{hundredths / 100}" as F, as a literal in the source would be.
+template <class F>
+F from_hundredths(long long hundredths) {
+  char text[32];
+  const int size = std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "",
+                                 std::llabs(hundredths) / 100, std::llabs(hundredths) % 100);
+  F value{};
+  std::from_chars(text, text + size, value);
+  return value;
+}
+
+template <class F>
+void expect_json_as_reference(F value) {
+  std::string out;
+  append_json_number(out, value);
+  ASSERT_EQ(out, plain_json_reference(value)) << static_cast<double>(value);
+}
+
+// Whole numbers of hundredths take a shorter road than other values; it must
+// give the same text. Every float of hundredths below 1000 (and a little
+// beyond), every double of hundredths below 10,000 and a sample up to 10^7.
+TEST(JsonNumber, HundredthsWrittenAsTheirShortestDigits) {
+  for (long long h = -100100; h <= 100100; ++h) expect_json_as_reference(from_hundredths<float>(h));
+  for (long long h = -1000000; h <= 1000000; ++h) expect_json_as_reference(from_hundredths<double>(h));
+  std::mt19937_64 random(20);
+  std::uniform_int_distribution<long long> wide(-1000000000LL, 1000000000LL);
+  for (int i = 0; i < 200000; ++i) expect_json_as_reference(from_hundredths<double>(wide(random)));
+  for (const long long h : {99999999LL, 100000000LL, 100000001LL, -100000000LL}) {
+    expect_json_as_reference(from_hundredths<double>(h));
+  }
+  // Values next to hundredths, which are not themselves hundredths.
+  for (const double v : {std::nextafter(0.85, 1.0), std::nextafter(100.0, 0.0), 0.005, 1e-3, 999999.995}) {
+    expect_json_as_reference(v);
+  }
+  for (const float v : {std::nextafter(0.85f, 1.0f), std::nextafter(100.0f, 0.0f), 0.005f, 999.995f}) {
+    expect_json_as_reference(v);
+  }
+}
+
+TEST(JsonNumber, WrittenIntoABufferAsAppended) {
+  for (const double v : {0.0, -0.0, 3.0, 0.85, 1e16, 1.5e-7, -1.7976931348623157e308, 5e-324}) {
+    char buf[kMaxJsonNumber];
+    std::string out;
+    append_json_number(out, v);
+    EXPECT_EQ(std::string(buf, write_json_number(buf, v)), out);
+  }
+  for (const float v : {0.0f, -0.0f, 0.9f, 1e13f, -3.4028235e38f, 1e-45f}) {
+    char buf[kMaxJsonNumber];
+    std::string out;
+    append_json_number(out, v);
+    EXPECT_EQ(std::string(buf, write_json_number(buf, v)), out);
   }
 }
 

@@ -35,10 +35,11 @@ TEST(JsonWriter, StringEscapes) {
   for (const auto& c : cases) EXPECT_EQ(quoted(c.text), c.json) << c.json;
 }
 
-// Long texts are checked eight bytes at a time: every byte that needs care
-// must be found at every position of a word, and the bytes just outside the
-// escaped range (space, '!', '#', '[', ']', DEL) copied as they are.
-TEST(JsonWriter, EscapesFoundAtEveryPositionOfALongText) {
+// Texts are checked eight bytes at a time, short ones and the tails of long
+// ones as words of their own: every byte that needs care must be found at
+// every position of every length, and the bytes just outside the escaped
+// range (space, '!', '#', '[', ']', DEL) copied as they are.
+TEST(JsonWriter, EscapesFoundAtEveryPositionOfEveryLength) {
   struct Case {
     std::string_view byte;
     const char* json;
@@ -49,11 +50,13 @@ TEST(JsonWriter, EscapesFoundAtEveryPositionOfALongText) {
       {"\x7f", "\x7f"},
   };
   for (const auto& c : cases) {
-    for (std::size_t at = 0; at < 19; ++at) {
-      const std::string before(at, 'a'), after(18 - at, 'b');
-      const std::string text = before + std::string(c.byte) + after;
-      EXPECT_EQ(quoted(std::string_view(text)), "\"" + before + c.json + after + "\"")
-          << c.json << " at " << at;
+    for (std::size_t length = c.byte.size(); length <= 25; ++length) {
+      for (std::size_t at = 0; at + c.byte.size() <= length; ++at) {
+        const std::string before(at, 'a'), after(length - c.byte.size() - at, 'b');
+        const std::string text = before + std::string(c.byte) + after;
+        EXPECT_EQ(quoted(std::string_view(text)), "\"" + before + c.json + after + "\"")
+            << c.json << " at " << at << " of " << length;
+      }
     }
   }
 }
@@ -100,13 +103,20 @@ void write_sample(JsonWriter& w) {
   w.end_object();
   w.key("e");
   w.number(0.5f);
+  w.member("f", "y\n");
+  w.member("g", 2.5);
+  w.member("h", 0.25f);
+  w.member("i", std::optional<double>());
+  w.member("j", std::optional<double>(-1.0));
   w.end_object();
 }
 
 TEST(JsonWriter, CompactLayoutHasNoWhiteSpace) {
   JsonWriter w(JsonWriter::Layout::Compact);
   write_sample(w);
-  EXPECT_EQ(written(w), R"({"a":[1.0,{},[]],"b":{"c":null,"d":"x"},"e":0.5})");
+  EXPECT_EQ(written(w),
+            R"({"a":[1.0,{},[]],"b":{"c":null,"d":"x"},"e":0.5,"f":"y\n","g":2.5,"h":0.25,)"
+            R"("i":null,"j":-1.0})");
 }
 
 TEST(JsonWriter, PrettyLayoutTwoSpacesEmptyContainersInline) {
@@ -123,7 +133,12 @@ TEST(JsonWriter, PrettyLayoutTwoSpacesEmptyContainersInline) {
             "    \"c\": null,\n"
             "    \"d\": \"x\"\n"
             "  },\n"
-            "  \"e\": 0.5\n"
+            "  \"e\": 0.5,\n"
+            "  \"f\": \"y\\n\",\n"
+            "  \"g\": 2.5,\n"
+            "  \"h\": 0.25,\n"
+            "  \"i\": null,\n"
+            "  \"j\": -1.0\n"
             "}");
 }
 
