@@ -65,7 +65,8 @@ BENCHMARK(BM_BeamAnalyzerSet)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMil
 // The compact JSON of the results of the whole Beam set, computed once.
 void BM_BeamResultsJson(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
-  const std::vector<AnalysisResult> results = run_analyzers(parsed_context(lines), create_analyzers(RulesConfig{}));
+  const std::vector<AnalysisResult> results =
+      run_analyzers(parsed_context(lines), create_analyzers(RulesConfig{}));
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto json = write_results_compact(results);
@@ -139,7 +140,8 @@ BENCHMARK(BM_RepeatedGroupByKey)->Arg(223)->Arg(2'000)->Arg(600'000)->Unit(bench
 // The shuffle analyzer alone on those graphs, parsed once.
 void BM_ShuffleAnalyzerRepeatedGroupByKey(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
-  const AnalysisContext context{BeamPipelineParser().parse(repeated_group_by_key(lines)).value(), std::nullopt};
+  const AnalysisContext context{BeamPipelineParser().parse(repeated_group_by_key(lines)).value(),
+                                std::nullopt};
   const bool failed = time_alone(state, ShuffleAnalyzer(), context);
   state.SetLabel(failed ? "error" : "listed");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));

@@ -28,9 +28,15 @@ void BM_Parse(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Parse<FlinkFrameworkParser, bench::generate_flink>)
-    ->Name("BM_FlinkParse")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    ->Name("BM_FlinkParse")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<SparkFrameworkParser, bench::generate_spark>)
-    ->Name("BM_SparkParse")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    ->Name("BM_SparkParse")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 Result<std::vector<AnalysisResult>> analyze_flink(std::string_view code) {
   return analyze_flink_pipeline(code, std::nullopt);
@@ -39,7 +45,8 @@ Result<std::vector<AnalysisResult>> analyze_spark(std::string_view code) {
   return analyze_spark_pipeline_with_rules(code, std::nullopt, RulesConfig{});
 }
 
-template <Result<std::vector<AnalysisResult>> (*Analyze)(std::string_view), std::string (*Generate)(std::size_t)>
+template <Result<std::vector<AnalysisResult>> (*Analyze)(std::string_view),
+          std::string (*Generate)(std::size_t)>
 void BM_Analysis(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
   const std::string code = Generate(lines);
@@ -59,9 +66,15 @@ void BM_Analysis(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Analysis<analyze_flink, bench::generate_flink>)
-    ->Name("BM_FlinkAnalysis")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    ->Name("BM_FlinkAnalysis")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis<analyze_spark, bench::generate_spark>)
-    ->Name("BM_SparkAnalysis")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    ->Name("BM_SparkAnalysis")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -53,8 +53,7 @@ namespace {
 // A header, then stages in turn until `lines` lines; every name in a stage
 // carries its number, so per-line identifiers stay distinct.
 template <std::size_t N>
-std::string generate_stages(std::string_view header, const char* const (&stage)[N],
-                            std::size_t lines) {
+std::string generate_stages(std::string_view header, const char* const (&stage)[N], std::size_t lines) {
   std::string out(header);
   out.reserve(lines * 48);
   std::size_t i = 0;

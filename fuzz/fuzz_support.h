@@ -136,11 +136,21 @@ inline bool valid_utf8(std::string_view text) {
     const unsigned char c = byte(i);
     std::size_t n = 0;
     std::uint32_t cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else
+      return false;
     if (i + n >= text.size()) return false;
     for (std::size_t k = 1; k <= n; ++k) {
       if ((byte(i + k) & 0xC0) != 0x80) return false;
@@ -161,8 +171,10 @@ inline bool compact(std::string_view json) {
   for (std::size_t i = 0; i < json.size(); ++i) {
     const char c = json[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
@@ -251,7 +263,8 @@ struct Position {
 
 // Reads " at line L column C" at `from` in `message`; the position and where
 // it ends, or nothing when the text there is not of that form.
-inline std::optional<std::pair<Position, std::size_t>> read_position(std::string_view message, std::size_t from) {
+inline std::optional<std::pair<Position, std::size_t>> read_position(std::string_view message,
+                                                                     std::size_t from) {
   constexpr std::string_view kLine = " at line ";
   constexpr std::string_view kColumn = " column ";
   const auto digits = [&](std::size_t& at, std::size_t& value) {

@@ -17,11 +17,10 @@ std::string json_value(const std::optional<T>& v) {
 }
 
 std::string as_object(const DataProfile& p) {
-  return fmt::format(
-      R"({{"estimated_throughput_per_sec": {}, "average_element_size_bytes": {}, )"
-      R"("key_cardinality": {}, "estimated_state_size_gb": {}}})",
-      json_value(p.estimated_throughput_per_sec), json_value(p.average_element_size_bytes),
-      json_value(p.key_cardinality), json_value(p.estimated_state_size_gb));
+  return fmt::format(R"({{"estimated_throughput_per_sec": {}, "average_element_size_bytes": {}, )"
+                     R"("key_cardinality": {}, "estimated_state_size_gb": {}}})",
+                     json_value(p.estimated_throughput_per_sec), json_value(p.average_element_size_bytes),
+                     json_value(p.key_cardinality), json_value(p.estimated_state_size_gb));
 }
 
 std::string as_array(const DataProfile& p) {

@@ -33,9 +33,9 @@ void check_text_report(std::span<const AnalysisResult> results, std::string_view
     for (const Finding& f : r.findings) weight += static_cast<std::uint32_t>(f.severity) + 1;
   }
   const auto score = static_cast<std::uint32_t>(std::min(static_cast<float>(weight) / 50.0f, 100.0f));
-  const std::string head = fmt::format(
-      "=== DaDeduzevov Analysis Report ===\n\nOverall Risk Score: {}/100\nTotal Findings: {}\n\n", score,
-      finding_count(results));
+  const std::string head =
+      fmt::format("=== DaDeduzevov Analysis Report ===\n\nOverall Risk Score: {}/100\nTotal Findings: {}\n\n",
+                  score, finding_count(results));
   FUZZ_CHECK(report.starts_with(head), report);
   const std::size_t metrics = report.find("=== Analysis Metrics ===\n\n");
   FUZZ_CHECK(metrics != std::string::npos, report);

@@ -80,9 +80,11 @@ bool same(const RulesConfig& a, const RulesConfig& b) {
          same_number(a.cost.worker_machine_cost_per_hour, b.cost.worker_machine_cost_per_hour) &&
          same_number(a.cost.persistent_disk_cost_per_gb_month, b.cost.persistent_disk_cost_per_gb_month) &&
          a.spark_join.high_risk_patterns == b.spark_join.high_risk_patterns &&
-         a.spark_join.broadcast_threshold_high_risk_bytes == b.spark_join.broadcast_threshold_high_risk_bytes &&
+         a.spark_join.broadcast_threshold_high_risk_bytes ==
+             b.spark_join.broadcast_threshold_high_risk_bytes &&
          a.spark_join.low_cardinality_threshold == b.spark_join.low_cardinality_threshold &&
-         a.spark_join.high_cardinality_downgrade_threshold == b.spark_join.high_cardinality_downgrade_threshold &&
+         a.spark_join.high_cardinality_downgrade_threshold ==
+             b.spark_join.high_cardinality_downgrade_threshold &&
          same_number(a.state.large_measured_state_size_gb, b.state.large_measured_state_size_gb);
 }
 
@@ -107,7 +109,8 @@ void check_error(std::string_view text, const std::string& message) {
   if (ends_with_position(message, text.size())) return;
   // A context at the problem's own position carries none of its own.
   constexpr std::string_view kContext = ", while ";
-  for (std::size_t at = message.find(kContext); at != std::string::npos; at = message.find(kContext, at + 1)) {
+  for (std::size_t at = message.find(kContext); at != std::string::npos;
+       at = message.find(kContext, at + 1)) {
     if (ends_with_position(std::string_view(message).substr(0, at), text.size())) return;
   }
   property_failed("rules error ends with a position", message);

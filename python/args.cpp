@@ -65,9 +65,7 @@ std::string quoted_list(std::span<const std::string_view> names) {
   return out;
 }
 
-void raise_type_error(const std::string& message) {
-  PyErr_SetString(PyExc_TypeError, message.c_str());
-}
+void raise_type_error(const std::string& message) { PyErr_SetString(PyExc_TypeError, message.c_str()); }
 
 // Keyword names reach us as str; anything else could only come from a
 // caller bypassing the interpreter's own checks, and matches no parameter.
@@ -83,8 +81,8 @@ bool same_name(PyObject* keyword, std::string_view name) {
 }
 
 void raise_keyword_error(const std::string& prefix, const char* what, PyObject* keyword) {
-  PyErr_Format(PyExc_TypeError, PyUnicode_Check(keyword) ? "%s %s '%U'" : "%s %s '%R'",
-               prefix.c_str(), what, keyword);
+  PyErr_Format(PyExc_TypeError, PyUnicode_Check(keyword) ? "%s %s '%U'" : "%s %s '%R'", prefix.c_str(), what,
+               keyword);
 }
 
 }  // namespace
@@ -103,8 +101,8 @@ struct Matcher {
       for (const Param& p : params) required += p.required() ? 1 : 0;
       const char* verb = nargs == 1 ? "was" : "were";
       if (required == total) {
-        raise_type_error(fmt::format("{} takes {} positional arguments but {} {} given",
-                                     callee_text(), total, nargs, verb));
+        raise_type_error(fmt::format("{} takes {} positional arguments but {} {} given", callee_text(), total,
+                                     nargs, verb));
       } else {
         raise_type_error(fmt::format("{} takes from {} to {} positional arguments but {} {} given",
                                      callee_text(), required, total, nargs, verb));
@@ -138,9 +136,8 @@ struct Matcher {
       if (params[i].required() && out.values_[i] == nullptr) missing[count++] = params[i].name;
     }
     if (count == 0) return true;
-    raise_type_error(fmt::format("{} missing {} required positional argument{}: {}", callee_text(),
-                                 count, count == 1 ? "" : "s",
-                                 quoted_list(std::span(missing.data(), count))));
+    raise_type_error(fmt::format("{} missing {} required positional argument{}: {}", callee_text(), count,
+                                 count == 1 ? "" : "s", quoted_list(std::span(missing.data(), count))));
     return false;
   }
 };

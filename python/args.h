@@ -103,8 +103,7 @@ class Arguments {
 // Fills `out` from a vectorcall (METH_FASTCALL | METH_KEYWORDS): `nargs`
 // positional values in `stack`, then one value per name in the tuple
 // `kwnames` (may be nullptr). Returns false with a TypeError set.
-bool match_fastcall(Arguments& out, PyObject* const* stack, Py_ssize_t nargs,
-                    PyObject* kwnames);
+bool match_fastcall(Arguments& out, PyObject* const* stack, Py_ssize_t nargs, PyObject* kwnames);
 
 // The same for a tuple and an optional dict, as a type's tp_new receives them.
 bool match_tuple(Arguments& out, PyObject* args, PyObject* kwargs);

@@ -54,9 +54,7 @@ Ref convert_analysis_results(std::vector<AnalysisResult> results) {
   return convert_list(results, &convert_analysis_result);
 }
 
-Ref convert_findings(std::vector<Finding> findings) {
-  return convert_list(findings, &convert_finding);
-}
+Ref convert_findings(std::vector<Finding> findings) { return convert_list(findings, &convert_finding); }
 
 std::optional<AnalysisResult> extract_analysis_result(PyObject* obj) {
   PyTypeObject* type = analysis_result_type();

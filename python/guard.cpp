@@ -8,8 +8,7 @@ namespace dadeduzevov::py {
 PyObject* fault_exception_type() noexcept {
   // Created once and kept: a class object referenced for the life of the
   // process, like the module's own classes.
-  static PyObject* type =
-      PyErr_NewException("dadeduzevov.PanicException", PyExc_BaseException, nullptr);
+  static PyObject* type = PyErr_NewException("dadeduzevov.PanicException", PyExc_BaseException, nullptr);
   return type;
 }
 

@@ -12,7 +12,8 @@ FindingString::FindingString(std::string&& text) {
 }
 
 FindingString::FindingString(const FindingString& other)
-    : fixed_(other.fixed_), owned_(other.owned_ ? std::make_unique<const std::string>(*other.owned_) : nullptr) {}
+    : fixed_(other.fixed_),
+      owned_(other.owned_ ? std::make_unique<const std::string>(*other.owned_) : nullptr) {}
 
 FindingString& FindingString::operator=(const FindingString& other) {
   // Copied before the old text is let go: `other` may be this object.

@@ -73,7 +73,9 @@ class FindingString {
   FindingString& operator=(FindingString&& other) noexcept;
   ~FindingString() = default;
 
-  std::string_view view() const noexcept { return owned_ ? std::string_view(*owned_) : std::string_view(fixed_); }
+  std::string_view view() const noexcept {
+    return owned_ ? std::string_view(*owned_) : std::string_view(fixed_);
+  }
   operator std::string_view() const noexcept { return view(); }
   // A copy, for callers that keep a std::string (explicit, so none is made unseen).
   explicit operator std::string() const { return std::string(view()); }
@@ -84,12 +86,15 @@ class FindingString {
   // Whether the text is this object's own copy rather than a view of fixed text.
   bool owned() const noexcept { return owned_ != nullptr; }
 
-  friend bool operator==(const FindingString& a, const FindingString& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const FindingString& a, const FindingString& b) noexcept {
+    return a.view() == b.view();
+  }
   // Any other text: a literal, a std::string, a std::string_view. One template
   // rather than an overload per kind, which a literal would find ambiguous.
   template <class Text>
-    requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_same_v<Text, FindingString>)
-  friend bool operator==(const FindingString& a, const Text& b) noexcept {
+  requires(std::is_convertible_v<const Text&, std::string_view> &&
+           !std::is_same_v<Text, FindingString>) friend bool
+  operator==(const FindingString& a, const Text& b) noexcept {
     return a.view() == std::string_view(b);
   }
   friend std::ostream& operator<<(std::ostream& out, const FindingString& text);

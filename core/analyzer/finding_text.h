@@ -64,8 +64,8 @@ Finding fill_texts(Finding f, const FindingText& text, const Args&... args) {
 // The finding of `text` with the given affected nodes, its title and
 // description filled as by fill_texts.
 template <class First, class... Rest>
-Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes,
-                     const First& first, const Rest&... rest) {
+Finding make_finding(const FindingText& text, std::vector<std::string> affected_nodes, const First& first,
+                     const Rest&... rest) {
   return fill_texts(make_finding(text, std::move(affected_nodes)), text, first, rest...);
 }
 template <class First, class... Rest>

@@ -76,8 +76,7 @@ std::size_t estimated_size(std::span<const AnalysisResult> results, JsonWriter::
   return layout == JsonWriter::Layout::Pretty ? bytes + bytes / 4 : bytes;
 }
 
-Result<std::string> write_results(std::span<const AnalysisResult> results,
-                                  JsonWriter::Layout layout) {
+Result<std::string> write_results(std::span<const AnalysisResult> results, JsonWriter::Layout layout) {
   JsonWriter w(layout);
   w.reserve(estimated_size(results, layout));
   w.begin_array();

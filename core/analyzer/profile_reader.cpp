@@ -15,8 +15,7 @@ namespace {
 // Iterative: no recursion on the input's nesting. Numbers arrive as their
 // text so that integers and floats are told apart exactly and every float is
 // rounded correctly by one conversion.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseNumbersAsStringsFlag |
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                                  rapidjson::kParseValidateEncodingFlag;
 
 // Nesting allowed inside skipped members. It bounds the parser's own stack
@@ -206,9 +205,9 @@ class ProfileHandler {
       if (target == kExtraElement) return fail_extra_element();
       if (target >= 0) {
         const Field& field = kFields[static_cast<std::size_t>(target)];
-        return fail(decode::invalid_type(is_object ? decode::kFoundMap : decode::kFoundSequence,
-                                         field.expected()),
-                    end);
+        return fail(
+            decode::invalid_type(is_object ? decode::kFoundMap : decode::kFoundSequence, field.expected()),
+            end);
       }
     }
     if (depth_ >= kMaxDepth) return fail(std::string(decode::kRecursionLimit), end);
@@ -242,10 +241,10 @@ class ProfileHandler {
   std::string error_;
   std::size_t depth_ = 0;
   bool root_is_object_ = false;
-  int pending_ = kSkip;                 // object form: target of the next value
-  std::array<bool, 4> seen_{};          // object form: fields already given
-  std::size_t elements_ = 0;            // array form: elements read
-  std::size_t last_element_end_ = 0;    // array form: where the last one ended
+  int pending_ = kSkip;               // object form: target of the next value
+  std::array<bool, 4> seen_{};        // object form: fields already given
+  std::size_t elements_ = 0;          // array form: elements read
+  std::size_t last_element_end_ = 0;  // array form: where the last one ended
 };
 
 // The char before `offset`, skipping white space; '\0' if none.
@@ -258,18 +257,15 @@ char previous_token_char(std::string_view text, std::size_t offset) {
 }
 
 // The wording of a syntax error found by the parser at `offset`.
-std::string syntax_error_text(rapidjson::ParseErrorCode code, std::string_view text,
-                              std::size_t offset) {
+std::string syntax_error_text(rapidjson::ParseErrorCode code, std::string_view text, std::size_t offset) {
   using namespace rapidjson;
   const bool at_eof = offset >= text.size();
   const auto c = at_eof ? '\0' : text[offset];
   const char before = previous_token_char(text, offset);
   const bool closes_after_comma = (c == ']' || c == '}') && before == ',';
   switch (code) {
-    case kParseErrorDocumentEmpty:
-      return at_eof ? "EOF while parsing a value" : "expected value";
-    case kParseErrorDocumentRootNotSingular:
-      return "trailing characters";
+    case kParseErrorDocumentEmpty: return at_eof ? "EOF while parsing a value" : "expected value";
+    case kParseErrorDocumentRootNotSingular: return "trailing characters";
     case kParseErrorValueInvalid:
       if (at_eof) return before == '[' ? "EOF while parsing a list" : "EOF while parsing a value";
       if (closes_after_comma) return "trailing comma";
@@ -279,8 +275,7 @@ std::string syntax_error_text(rapidjson::ParseErrorCode code, std::string_view t
     case kParseErrorObjectMissName:
       if (at_eof) return "EOF while parsing an object";
       return closes_after_comma ? "trailing comma" : "key must be a string";
-    case kParseErrorObjectMissColon:
-      return at_eof ? "EOF while parsing an object" : "expected `:`";
+    case kParseErrorObjectMissColon: return at_eof ? "EOF while parsing an object" : "expected `:`";
     case kParseErrorObjectMissCommaOrCurlyBracket:
       return at_eof ? "EOF while parsing an object" : "expected `,` or `}`";
     case kParseErrorArrayMissCommaOrSquareBracket:
@@ -288,8 +283,7 @@ std::string syntax_error_text(rapidjson::ParseErrorCode code, std::string_view t
     case kParseErrorStringUnicodeEscapeInvalidHex:
       // Reported at the backslash: \uXXXX needs six bytes.
       return offset + 6 > text.size() ? "EOF while parsing a string" : "invalid escape";
-    case kParseErrorStringUnicodeSurrogateInvalid:
-      return "lone leading surrogate in hex escape";
+    case kParseErrorStringUnicodeSurrogateInvalid: return "lone leading surrogate in hex escape";
     case kParseErrorStringEscapeInvalid:
     case kParseErrorStringMissQuotationMark:
       if (at_eof) return "EOF while parsing a string";
@@ -297,15 +291,11 @@ std::string syntax_error_text(rapidjson::ParseErrorCode code, std::string_view t
         return "control character (\\u0000-\\u001F) found while parsing a string";
       }
       return "invalid escape";
-    case kParseErrorStringInvalidEncoding:
-      return "invalid unicode code point";
-    case kParseErrorNumberTooBig:
-      return "number out of range";
+    case kParseErrorStringInvalidEncoding: return "invalid unicode code point";
+    case kParseErrorNumberTooBig: return "number out of range";
     case kParseErrorNumberMissFraction:
-    case kParseErrorNumberMissExponent:
-      return at_eof ? "EOF while parsing a value" : "invalid number";
-    default:
-      return "expected value";
+    case kParseErrorNumberMissExponent: return at_eof ? "EOF while parsing a value" : "invalid number";
+    default: return "expected value";
   }
 }
 

@@ -18,33 +18,36 @@ constexpr FindingText kPreferCombine{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "Use CombinePerKey instead of GroupByKey",
-    .description = "Found {} GroupByKey operations vs {} CombinePerKey. For associative, "
-                   "commutative operations (sum, count, max, min), CombinePerKey is 20-30% faster "
-                   "and parallelizable.",
-    .recommendation = "Analyze GroupByKey operations. Replace with CombinePerKey where applicable: "
-                      "beam.CombinePerKey(SumFn()) instead of GroupByKey().CombineValues(sum)",
+    .description =
+        "Found {} GroupByKey operations vs {} CombinePerKey. For associative, "
+        "commutative operations (sum, count, max, min), CombinePerKey is 20-30% faster "
+        "and parallelizable.",
+    .recommendation =
+        "Analyze GroupByKey operations. Replace with CombinePerKey where applicable: "
+        "beam.CombinePerKey(SumFn()) instead of GroupByKey().CombineValues(sum)",
     .impact = Impact{0.75, -300.0, std::nullopt},
     .confidence = 0.85f};
 
-constexpr FindingText kRedundant{
-    .id = "BESTPRAC_REDUNDANT_TRANSFORMS",
-    .severity = RiskSeverity::Low,
-    .type = FindingType::PerformanceRisk,
-    .title = "Found {} redundant transform(s)",
-    .description = "Some ParDo operations appear to be no-ops or redundant.",
-    .recommendation = "Review and remove unnecessary transforms.",
-    .impact = Impact{0.95, -50.0, std::nullopt},
-    .confidence = 0.7f};
+constexpr FindingText kRedundant{.id = "BESTPRAC_REDUNDANT_TRANSFORMS",
+                                 .severity = RiskSeverity::Low,
+                                 .type = FindingType::PerformanceRisk,
+                                 .title = "Found {} redundant transform(s)",
+                                 .description = "Some ParDo operations appear to be no-ops or redundant.",
+                                 .recommendation = "Review and remove unnecessary transforms.",
+                                 .impact = Impact{0.95, -50.0, std::nullopt},
+                                 .confidence = 0.7f};
 
 constexpr FindingText kSideInputs{
     .id = "BESTPRAC_SIDE_INPUT_SIZE",
     .severity = RiskSeverity::Low,
     .type = FindingType::PerformanceRisk,
     .title = "Found {} side input(s)",
-    .description = "Side inputs are broadcast to all workers. Large objects increase network "
-                   "overhead.",
-    .recommendation = "If side inputs >100MB, consider using BigTable, BigQuery, or external lookup "
-                      "instead of broadcasting.",
+    .description =
+        "Side inputs are broadcast to all workers. Large objects increase network "
+        "overhead.",
+    .recommendation =
+        "If side inputs >100MB, consider using BigTable, BigQuery, or external lookup "
+        "instead of broadcasting.",
     .impact = Impact{1.1, 100.0, std::nullopt},
     .confidence = 0.65f};
 
@@ -54,10 +57,12 @@ constexpr FindingText kReshuffling{
     .severity = RiskSeverity::High,
     .type = FindingType::CostRisk,
     .title = "Excessive reshuffling ({} shuffle operations)",
-    .description = "Multiple shuffles dramatically increase cost. Each shuffle writes data to "
-                   "shuffle storage.",
-    .recommendation = "Reorganize pipeline to minimize shuffles. Group related aggregations "
-                      "together. Use pre-aggregation before joins.",
+    .description =
+        "Multiple shuffles dramatically increase cost. Each shuffle writes data to "
+        "shuffle storage.",
+    .recommendation =
+        "Reorganize pipeline to minimize shuffles. Group related aggregations "
+        "together. Use pre-aggregation before joins.",
     .impact = Impact{2.5, 1500.0, std::nullopt},
     .confidence = 0.8f};
 
@@ -66,8 +71,9 @@ constexpr FindingText kStreamingEngine{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "Streaming Engine not enabled",
-    .description = "Streaming Engine offloads state/shuffle to managed backend, improving "
-                   "performance and reducing worker memory pressure.",
+    .description =
+        "Streaming Engine offloads state/shuffle to managed backend, improving "
+        "performance and reducing worker memory pressure.",
     .recommendation = "Enable Streaming Engine in Dataflow job options for all streaming pipelines.",
     .impact = Impact{0.7, -200.0, std::nullopt},
     .confidence = 0.9f};
@@ -107,8 +113,7 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
 
   if (counts.group_by_keys > counts.combine_per_keys) {
     Finding f = make_finding(kPreferCombine, ids_of(facts.select(ir, &NodeKind::is<transform::GroupByKey>)));
-    f.description = format_text(kPreferCombine.description, counts.group_by_keys,
-                                counts.combine_per_keys);
+    f.description = format_text(kPreferCombine.description, counts.group_by_keys, counts.combine_per_keys);
     result.findings.push_back(std::move(f));
   }
   std::vector<std::string> redundant = redundant_transforms(ir, facts);

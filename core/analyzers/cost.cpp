@@ -18,8 +18,9 @@ constexpr FindingText kMultipleShuffles{
     .type = FindingType::CostRisk,
     .title = "Multiple shuffle operations ({}) detected",
     .description = "Each shuffle is expensive. Multiple shuffles multiply the cost.",
-    .recommendation = "Reorganize the pipeline to minimize shuffles. Pre-aggregate before joins when "
-                      "possible.",
+    .recommendation =
+        "Reorganize the pipeline to minimize shuffles. Pre-aggregate before joins when "
+        "possible.",
     .impact = std::nullopt,
     .confidence = 0.8f};
 constexpr double kShuffleSavingShare = 0.4;
@@ -29,10 +30,12 @@ constexpr FindingText kStateStorage{
     .severity = RiskSeverity::Medium,
     .type = FindingType::CostRisk,
     .title = "Stateful operations ({}) contribute to state storage cost",
-    .description = "Estimated state storage cost: ${}/month. This can grow significantly with long "
-                   "allowed lateness.",
-    .recommendation = "Reduce allowed lateness and implement state cleanup strategies to minimize "
-                      "state storage.",
+    .description =
+        "Estimated state storage cost: ${}/month. This can grow significantly with long "
+        "allowed lateness.",
+    .recommendation =
+        "Reduce allowed lateness and implement state cleanup strategies to minimize "
+        "state storage.",
     .impact = std::nullopt,
     .confidence = 0.7f};
 constexpr double kStateSavingShare = 0.3;
@@ -72,13 +75,12 @@ Result<AnalysisResult> CostAnalyzer::analyze(const AnalysisContext& context) con
   // figures do not depend on how the compiler might regroup them.
   double shuffle_gb = shuffles * kShuffleGbPerShuffle;
   if (profile && profile->estimated_throughput_per_sec && profile->average_element_size_bytes) {
-    const double bytes_per_sec = *profile->estimated_throughput_per_sec *
-                                 static_cast<double>(*profile->average_element_size_bytes);
+    const double bytes_per_sec =
+        *profile->estimated_throughput_per_sec * static_cast<double>(*profile->average_element_size_bytes);
     shuffle_gb = bytes_per_sec * kSecondsPerMonth * kGibPerByte * shuffles;
   }
-  const double state_gb = profile && profile->estimated_state_size_gb
-                              ? *profile->estimated_state_size_gb
-                              : stateful * kStateGbPerStatefulStep;
+  const double state_gb = profile && profile->estimated_state_size_gb ? *profile->estimated_state_size_gb
+                                                                      : stateful * kStateGbPerStatefulStep;
 
   const double compute = nodes * kWorkerHoursPerNode * rules_.worker_machine_cost_per_hour;
   const double shuffle = shuffle_gb * rules_.dataflow_shuffle_cost_per_gb;
@@ -105,9 +107,9 @@ Result<AnalysisResult> CostAnalyzer::analyze(const AnalysisContext& context) con
     result.findings.push_back(std::move(f));
   }
 
-  result.summary = fmt::format(kSummary, format_fixed(total, 0), cost_level(total),
-                               format_fixed(compute, 0), format_fixed(shuffle, 0),
-                               format_fixed(state, 0), profile ? kWithProfile : kWithoutProfile);
+  result.summary =
+      fmt::format(kSummary, format_fixed(total, 0), cost_level(total), format_fixed(compute, 0),
+                  format_fixed(shuffle, 0), format_fixed(state, 0), profile ? kWithProfile : kWithoutProfile);
   result.confidence = profile ? 0.75f : 0.55f;
   return result;
 }

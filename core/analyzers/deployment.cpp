@@ -14,10 +14,12 @@ constexpr FindingText kNoConfig{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ConfigurationIssue,
     .title = "No deployment configuration provided",
-    .description = "Pipeline deployment settings (worker type, autoscaling, region) not specified. "
-                   "Will use Dataflow defaults.",
-    .recommendation = "Provide deployment config: worker_machine_type, min/max_workers, region, "
-                      "streaming_engine setting",
+    .description =
+        "Pipeline deployment settings (worker type, autoscaling, region) not specified. "
+        "Will use Dataflow defaults.",
+    .recommendation =
+        "Provide deployment config: worker_machine_type, min/max_workers, region, "
+        "streaming_engine setting",
     .impact = std::nullopt,
     .confidence = 0.8f};
 
@@ -26,10 +28,12 @@ constexpr FindingText kSmallMachine{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "Small machine type: {}",
-    .description = "Small machine types (2-4 cores) may be under-provisioned for production. "
-                   "Consider n1-standard-8 or larger.",
-    .recommendation = "Test pipeline with n1-standard-8 (8 vCPU, 30GB memory) for better GC and "
-                      "parallelism.",
+    .description =
+        "Small machine types (2-4 cores) may be under-provisioned for production. "
+        "Consider n1-standard-8 or larger.",
+    .recommendation =
+        "Test pipeline with n1-standard-8 (8 vCPU, 30GB memory) for better GC and "
+        "parallelism.",
     .impact = Impact{1.5, 200.0, std::nullopt},
     .confidence = 0.75f};
 
@@ -39,10 +43,12 @@ constexpr FindingText kExcessiveMaxWorkers{
     .severity = RiskSeverity::Medium,
     .type = FindingType::CostRisk,
     .title = "Max workers set very high: {}",
-    .description = "If autoscaling doesn't reach this limit, it's wasted provisioning budget. Set "
-                   "to expected peak + 10%.",
-    .recommendation = "Right-size max_workers based on actual peak utilization. Monitor first "
-                      "month, then adjust.",
+    .description =
+        "If autoscaling doesn't reach this limit, it's wasted provisioning budget. Set "
+        "to expected peak + 10%.",
+    .recommendation =
+        "Right-size max_workers based on actual peak utilization. Monitor first "
+        "month, then adjust.",
     .impact = Impact{std::nullopt, 500.0, std::nullopt},
     .confidence = 0.7f};
 
@@ -52,10 +58,12 @@ constexpr FindingText kHighMinWorkers{
     .severity = RiskSeverity::Medium,
     .type = FindingType::CostRisk,
     .title = "Minimum workers always running: {}",
-    .description = "Minimum workers are always charged even when idle. For batch jobs, consider "
-                   "min_workers=1-2.",
-    .recommendation = "For batch: min_workers=2, max_workers=1000. For streaming: min_workers=3-5 "
-                      "(fault tolerance).",
+    .description =
+        "Minimum workers are always charged even when idle. For batch jobs, consider "
+        "min_workers=1-2.",
+    .recommendation =
+        "For batch: min_workers=2, max_workers=1000. For streaming: min_workers=3-5 "
+        "(fault tolerance).",
     .impact = Impact{std::nullopt, 1000.0, std::nullopt},
     .confidence = 0.8f};
 
@@ -64,10 +72,12 @@ constexpr FindingText kNonUsRegion{
     .severity = RiskSeverity::Low,
     .type = FindingType::ConfigurationIssue,
     .title = "Deployment in non-US region: {}",
-    .description = "Regional deployment increases latency for US-based data sources. Costs also "
-                   "vary by region.",
-    .recommendation = "Ensure all inputs and outputs are in the same region to avoid cross-region "
-                      "network costs.",
+    .description =
+        "Regional deployment increases latency for US-based data sources. Costs also "
+        "vary by region.",
+    .recommendation =
+        "Ensure all inputs and outputs are in the same region to avoid cross-region "
+        "network costs.",
     .impact = Impact{1.2, 100.0, std::nullopt},
     .confidence = 0.65f};
 
@@ -76,10 +86,12 @@ constexpr FindingText kNoAutoscalingAlgorithm{
     .severity = RiskSeverity::Low,
     .type = FindingType::ConfigurationIssue,
     .title = "Autoscaling algorithm not specified",
-    .description = "Dataflow uses default PROPORTIONAL algorithm. For imbalanced topologies, "
-                   "consider THROUGHPUT_BASED.",
-    .recommendation = "For fan-in/fan-out topologies: use 'autoscaling_algorithm': "
-                      "'THROUGHPUT_BASED'",
+    .description =
+        "Dataflow uses default PROPORTIONAL algorithm. For imbalanced topologies, "
+        "consider THROUGHPUT_BASED.",
+    .recommendation =
+        "For fan-in/fan-out topologies: use 'autoscaling_algorithm': "
+        "'THROUGHPUT_BASED'",
     .impact = std::nullopt,
     .confidence = 0.6f};
 
@@ -88,10 +100,12 @@ constexpr FindingText kNoStreamingEngine{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "Streaming Engine disabled",
-    .description = "Streaming Engine is highly recommended for streaming pipelines (2x performance, "
-                   "30% cost reduction).",
-    .recommendation = "Enable Streaming Engine in Dataflow job options: 'enable_streaming_engine': "
-                      "true",
+    .description =
+        "Streaming Engine is highly recommended for streaming pipelines (2x performance, "
+        "30% cost reduction).",
+    .recommendation =
+        "Enable Streaming Engine in Dataflow job options: 'enable_streaming_engine': "
+        "true",
     .impact = Impact{0.5, -500.0, std::nullopt},
     .confidence = 0.95f};
 
@@ -144,9 +158,8 @@ Result<AnalysisResult> DeploymentAnalyzer::analyze(const AnalysisContext& contex
   } else {
     result.findings.push_back(make_finding(kNoConfig));  // and no metrics at all
   }
-  result.summary = result.findings.empty()
-                       ? std::string(kSummaryGood)
-                       : fmt::format(kSummaryIssues, result.findings.size());
+  result.summary = result.findings.empty() ? std::string(kSummaryGood)
+                                           : fmt::format(kSummaryIssues, result.findings.size());
   result.confidence = 0.8f;
   return result;
 }

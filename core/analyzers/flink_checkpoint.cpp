@@ -13,13 +13,15 @@ constexpr FindingText kDisabled{
     .severity = RiskSeverity::Critical,
     .type = FindingType::ReliabilityRisk,
     .title = "Stateful Flink pipeline without checkpointing enabled",
-    .description = "This pipeline uses keyed/stateful operators (KeyedProcessFunction, ValueState, "
-                   "key_by, ...) but no `enable_checkpointing(...)` call was detected. Without "
-                   "checkpointing, a task failure loses all in-flight state and offsets -- there is "
-                   "no recovery point.",
-    .recommendation = "Call `env.enable_checkpointing(<interval_ms>, CheckpointingMode.EXACTLY_ONCE)` "
-                      "before executing the job. A 30-120s interval is a reasonable starting point "
-                      "for most workloads.",
+    .description =
+        "This pipeline uses keyed/stateful operators (KeyedProcessFunction, ValueState, "
+        "key_by, ...) but no `enable_checkpointing(...)` call was detected. Without "
+        "checkpointing, a task failure loses all in-flight state and offsets -- there is "
+        "no recovery point.",
+    .recommendation =
+        "Call `env.enable_checkpointing(<interval_ms>, CheckpointingMode.EXACTLY_ONCE)` "
+        "before executing the job. A 30-120s interval is a reasonable starting point "
+        "for most workloads.",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.85f};
 
@@ -28,11 +30,13 @@ constexpr FindingText kTooAggressive{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "Checkpoint interval is very aggressive ({}ms)",
-    .description = "Checkpointing more often than once per second forces frequent barrier alignment "
-                   "and state snapshotting, which competes with real processing for CPU/I/O and can "
-                   "increase backpressure under load.",
-    .recommendation = "Increase the checkpoint interval to at least a few seconds (commonly 30-120s) "
-                      "unless you have measured that this workload tolerates frequent snapshots.",
+    .description =
+        "Checkpointing more often than once per second forces frequent barrier alignment "
+        "and state snapshotting, which competes with real processing for CPU/I/O and can "
+        "increase backpressure under load.",
+    .recommendation =
+        "Increase the checkpoint interval to at least a few seconds (commonly 30-120s) "
+        "unless you have measured that this workload tolerates frequent snapshots.",
     .impact = Impact{1.3, std::nullopt, std::nullopt},
     .confidence = 0.75f};
 
@@ -41,11 +45,13 @@ constexpr FindingText kTooLong{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ReliabilityRisk,
     .title = "Checkpoint interval is very long ({} minutes)",
-    .description = "A long checkpoint interval means a failure can lose or force replay of a "
-                   "correspondingly large window of state and events, increasing recovery time and "
-                   "duplicate-processing risk.",
-    .recommendation = "Reduce the interval so a worst-case restart replays a bounded, acceptable "
-                      "amount of data for your SLA -- 30-120s is typical for most streaming workloads.",
+    .description =
+        "A long checkpoint interval means a failure can lose or force replay of a "
+        "correspondingly large window of state and events, increasing recovery time and "
+        "duplicate-processing risk.",
+    .recommendation =
+        "Reduce the interval so a worst-case restart replays a bounded, acceptable "
+        "amount of data for your SLA -- 30-120s is typical for most streaming workloads.",
     .impact = Impact{std::nullopt, std::nullopt, 5.0},
     .confidence = 0.7f};
 
@@ -54,11 +60,13 @@ constexpr FindingText kModeUnspecified{
     .severity = RiskSeverity::Low,
     .type = FindingType::ConfigurationIssue,
     .title = "Checkpointing mode not explicitly set",
-    .description = "`enable_checkpointing(interval)` was called without an explicit "
-                   "CheckpointingMode. Flink defaults to EXACTLY_ONCE, but relying on the implicit "
-                   "default makes the guarantee easy to lose track of during refactors.",
-    .recommendation = "Pass the mode explicitly: `env.enable_checkpointing(interval_ms, "
-                      "CheckpointingMode.EXACTLY_ONCE)`.",
+    .description =
+        "`enable_checkpointing(interval)` was called without an explicit "
+        "CheckpointingMode. Flink defaults to EXACTLY_ONCE, but relying on the implicit "
+        "default makes the guarantee easy to lose track of during refactors.",
+    .recommendation =
+        "Pass the mode explicitly: `env.enable_checkpointing(interval_ms, "
+        "CheckpointingMode.EXACTLY_ONCE)`.",
     .impact = std::nullopt,
     .confidence = 0.55f};
 
@@ -67,10 +75,12 @@ constexpr FindingText kAtLeastOnce{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ReliabilityRisk,
     .title = "Checkpointing mode is AT_LEAST_ONCE",
-    .description = "AT_LEAST_ONCE allows duplicate delivery of records on restore. This is only safe "
-                   "if every downstream sink is idempotent or deduplicates on a stable key.",
-    .recommendation = "Switch to CheckpointingMode.EXACTLY_ONCE unless throughput is checkpoint-bound "
-                      "and all sinks are verified idempotent.",
+    .description =
+        "AT_LEAST_ONCE allows duplicate delivery of records on restore. This is only safe "
+        "if every downstream sink is idempotent or deduplicates on a stable key.",
+    .recommendation =
+        "Switch to CheckpointingMode.EXACTLY_ONCE unless throughput is checkpoint-bound "
+        "and all sinks are verified idempotent.",
     .impact = std::nullopt,
     .confidence = 0.65f};
 
@@ -79,12 +89,14 @@ constexpr FindingText kNoTimeout{
     .severity = RiskSeverity::Low,
     .type = FindingType::ConfigurationIssue,
     .title = "No explicit checkpoint timeout configured",
-    .description = "Without `set_checkpoint_timeout(...)`, Flink's default (10 minutes) applies. For "
-                   "pipelines with large state, checkpoints that run long under load can be silently "
-                   "aborted right when they're most needed.",
-    .recommendation = "Set an explicit timeout via "
-                      "`env.get_checkpoint_config().set_checkpoint_timeout(<ms>)` sized to your "
-                      "largest expected state snapshot.",
+    .description =
+        "Without `set_checkpoint_timeout(...)`, Flink's default (10 minutes) applies. For "
+        "pipelines with large state, checkpoints that run long under load can be silently "
+        "aborted right when they're most needed.",
+    .recommendation =
+        "Set an explicit timeout via "
+        "`env.get_checkpoint_config().set_checkpoint_timeout(<ms>)` sized to your "
+        "largest expected state snapshot.",
     .impact = std::nullopt,
     .confidence = 0.55f};
 

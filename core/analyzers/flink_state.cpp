@@ -15,12 +15,14 @@ constexpr FindingText kHeapRisk{
     .severity = RiskSeverity::High,
     .type = FindingType::ScalabilityRisk,
     .title = "Heap-bound state backend in use: {}",
-    .description = "{} keeps all state as Java objects on the JVM heap. If keyed state grows beyond "
-                   "available heap (many distinct keys, large per-key state, or long windows), the "
-                   "TaskManager will hit OutOfMemoryError.",
-    .recommendation = "Switch to EmbeddedRocksDBStateBackend for state that can grow large or is hard "
-                      "to bound in advance -- it spills to local disk instead of requiring everything "
-                      "in heap.",
+    .description =
+        "{} keeps all state as Java objects on the JVM heap. If keyed state grows beyond "
+        "available heap (many distinct keys, large per-key state, or long windows), the "
+        "TaskManager will hit OutOfMemoryError.",
+    .recommendation =
+        "Switch to EmbeddedRocksDBStateBackend for state that can grow large or is hard "
+        "to bound in advance -- it spills to local disk instead of requiring everything "
+        "in heap.",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.7f};
 
@@ -29,11 +31,13 @@ constexpr FindingText kDeprecatedFs{
     .severity = RiskSeverity::Low,
     .type = FindingType::ConfigurationIssue,
     .title = "FsStateBackend is deprecated",
-    .description = "FsStateBackend was deprecated in Flink 1.13+ in favor of the unified "
-                   "HashMapStateBackend (same semantics) plus a separate checkpoint storage "
-                   "configuration.",
-    .recommendation = "Migrate to HashMapStateBackend with `set_checkpoint_storage(...)` pointed at "
-                      "your durable filesystem.",
+    .description =
+        "FsStateBackend was deprecated in Flink 1.13+ in favor of the unified "
+        "HashMapStateBackend (same semantics) plus a separate checkpoint storage "
+        "configuration.",
+    .recommendation =
+        "Migrate to HashMapStateBackend with `set_checkpoint_storage(...)` pointed at "
+        "your durable filesystem.",
     .impact = std::nullopt,
     .confidence = 0.6f};
 
@@ -42,11 +46,13 @@ constexpr FindingText kRocksDbNoIncremental{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "RocksDB state backend without incremental checkpoints",
-    .description = "Without incremental checkpointing, RocksDB uploads the full state snapshot on "
-                   "every checkpoint instead of just the delta. As state grows, checkpoint duration "
-                   "and I/O grow with it.",
-    .recommendation = "Enable incremental checkpoints, e.g. `EmbeddedRocksDBStateBackend(True)` / "
-                      "`env.get_checkpoint_config().enable_incremental_checkpointing(True)`.",
+    .description =
+        "Without incremental checkpointing, RocksDB uploads the full state snapshot on "
+        "every checkpoint instead of just the delta. As state grows, checkpoint duration "
+        "and I/O grow with it.",
+    .recommendation =
+        "Enable incremental checkpoints, e.g. `EmbeddedRocksDBStateBackend(True)` / "
+        "`env.get_checkpoint_config().enable_incremental_checkpointing(True)`.",
     .impact = Impact{std::nullopt, 200.0, std::nullopt},
     .confidence = 0.65f};
 
@@ -55,11 +61,13 @@ constexpr FindingText kUnspecified{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ConfigurationIssue,
     .title = "No explicit state backend configured",
-    .description = "This pipeline uses keyed state but no `set_state_backend(...)` call was found. "
-                   "The default varies by Flink version/cluster config, which makes state size and "
-                   "checkpoint behavior unpredictable across environments.",
-    .recommendation = "Explicitly configure a state backend: EmbeddedRocksDBStateBackend for state "
-                      "that may exceed heap, HashMapStateBackend for small, fast-access state.",
+    .description =
+        "This pipeline uses keyed state but no `set_state_backend(...)` call was found. "
+        "The default varies by Flink version/cluster config, which makes state size and "
+        "checkpoint behavior unpredictable across environments.",
+    .recommendation =
+        "Explicitly configure a state backend: EmbeddedRocksDBStateBackend for state "
+        "that may exceed heap, HashMapStateBackend for small, fast-access state.",
     .impact = std::nullopt,
     .confidence = 0.65f};
 
@@ -68,11 +76,13 @@ constexpr FindingText kLowCardinality{
     .severity = RiskSeverity::Critical,
     .type = FindingType::PerformanceRisk,
     .title = "Measured key cardinality ({}) on key_by('{}') is dangerously low",
-    .description = "The supplied data profile reports only {} distinct key(s) for this keyed stream. "
-                   "Flink assigns each key to exactly one subtask's state, so this concentrates both "
-                   "processing and state on a handful of subtasks.",
-    .recommendation = "Add a synthetic sharding dimension to the key (e.g. hash(payload) % N) to "
-                      "spread keyed state across more subtasks.",
+    .description =
+        "The supplied data profile reports only {} distinct key(s) for this keyed stream. "
+        "Flink assigns each key to exactly one subtask's state, so this concentrates both "
+        "processing and state on a handful of subtasks.",
+    .recommendation =
+        "Add a synthetic sharding dimension to the key (e.g. hash(payload) % N) to "
+        "spread keyed state across more subtasks.",
     .impact = Impact{4.0, std::nullopt, 100.0},
     .confidence = 0.88f};
 
@@ -82,18 +92,19 @@ constexpr FindingText kHotKey{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "Keyed state on '{}' may concentrate load",
-    .description = "`key_by({})` partitions state by a domain that commonly has skewed cardinality "
-                   "(a few keys carry disproportionate traffic). Flink pins each key's state and "
-                   "processing to one subtask, so a hot key becomes a hot subtask.",
-    .recommendation = "Consider a two-stage key: shard the hot key with a salted sub-key for local "
-                      "aggregation, then re-key on the original field for the final combine.",
+    .description =
+        "`key_by({})` partitions state by a domain that commonly has skewed cardinality "
+        "(a few keys carry disproportionate traffic). Flink pins each key's state and "
+        "processing to one subtask, so a hot key becomes a hot subtask.",
+    .recommendation =
+        "Consider a two-stage key: shard the hot key with a salted sub-key for local "
+        "aggregation, then re-key on the original field for the final combine.",
     .impact = Impact{2.5, std::nullopt, 5.0},
     .confidence = 0.75f};
 
 // Fixed, whatever rules the caller holds.
-constexpr std::string_view kHotKeyWords[] = {"customer", "tenant",  "org",
-                                             "account",  "user",    "organization",
-                                             "client",   "partner", "company"};
+constexpr std::string_view kHotKeyWords[] = {"customer",     "tenant", "org",     "account", "user",
+                                             "organization", "client", "partner", "company"};
 constexpr std::uint64_t kLowCardinalityBelow = 1000;     // measured below fires
 constexpr std::uint64_t kDowngradeCardinality = 100000;  // measured at or above: Medium
 
@@ -110,10 +121,10 @@ void judge_backend(const TransformNode& backend, AnalysisResult& result) {
 }
 
 constexpr KeySkewRule kKeySkew{.low = kLowCardinality,
-                              .risky = kHotKey,
-                              .measured_confidence = 0.85f,
-                              .low_below = kLowCardinalityBelow,
-                              .downgrade_from = kDowngradeCardinality};
+                               .risky = kHotKey,
+                               .measured_confidence = 0.85f,
+                               .low_below = kLowCardinalityBelow,
+                               .downgrade_from = kDowngradeCardinality};
 
 }  // namespace
 

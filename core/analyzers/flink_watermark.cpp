@@ -15,13 +15,15 @@ constexpr FindingText kMissing{
     .severity = RiskSeverity::High,
     .type = FindingType::ReliabilityRisk,
     .title = "Event-time windowing without a watermark strategy",
-    .description = "Event-time windows are detected but no `WatermarkStrategy` "
-                   "(forBoundedOutOfOrderness/forMonotonousTimestamps + "
-                   "assign_timestamps_and_watermarks) was found. Without watermarks, Flink has no "
-                   "signal for when a window is complete, so event-time windows may never fire.",
-    .recommendation = "Assign a watermark strategy on the source stream: "
-                      "`ds.assign_timestamps_and_watermarks(WatermarkStrategy.for_bounded_out_of_"
-                      "orderness(Duration.of_seconds(N)))`.",
+    .description =
+        "Event-time windows are detected but no `WatermarkStrategy` "
+        "(forBoundedOutOfOrderness/forMonotonousTimestamps + "
+        "assign_timestamps_and_watermarks) was found. Without watermarks, Flink has no "
+        "signal for when a window is complete, so event-time windows may never fire.",
+    .recommendation =
+        "Assign a watermark strategy on the source stream: "
+        "`ds.assign_timestamps_and_watermarks(WatermarkStrategy.for_bounded_out_of_"
+        "orderness(Duration.of_seconds(N)))`.",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.78f};
 
@@ -30,11 +32,13 @@ constexpr FindingText kExcessive{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "Bounded out-of-orderness is very large ({} minutes)",
-    .description = "A large out-of-orderness bound delays the watermark, which delays every "
-                   "downstream event-time window from firing. Results lag proportionally.",
-    .recommendation = "Tighten the bound to the smallest value that matches your source's real "
-                      "late-arrival distribution, and use `allowedLateness`/a side-output for the rare "
-                      "outliers instead of a huge global bound.",
+    .description =
+        "A large out-of-orderness bound delays the watermark, which delays every "
+        "downstream event-time window from firing. Results lag proportionally.",
+    .recommendation =
+        "Tighten the bound to the smallest value that matches your source's real "
+        "late-arrival distribution, and use `allowedLateness`/a side-output for the rare "
+        "outliers instead of a huge global bound.",
     .impact = Impact{1.5, std::nullopt, std::nullopt},
     .confidence = 0.65f};
 
@@ -43,11 +47,13 @@ constexpr FindingText kKeyedNoWindow{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ReliabilityRisk,
     .title = "Keyed stream with no windowing detected",
-    .description = "A `key_by(...)` was found with no `.window(...)` downstream. Keyed process "
-                   "functions without windowing accumulate state indefinitely unless the DoFn manages "
-                   "its own timers/cleanup -- easy to get wrong and easy to miss in review.",
-    .recommendation = "Either add explicit windowing, or confirm the KeyedProcessFunction registers "
-                      "cleanup timers (state.clear() on a TTL/expiry timer).",
+    .description =
+        "A `key_by(...)` was found with no `.window(...)` downstream. Keyed process "
+        "functions without windowing accumulate state indefinitely unless the DoFn manages "
+        "its own timers/cleanup -- easy to get wrong and easy to miss in review.",
+    .recommendation =
+        "Either add explicit windowing, or confirm the KeyedProcessFunction registers "
+        "cleanup timers (state.clear() on a TTL/expiry timer).",
     .impact = std::nullopt,
     .confidence = 0.55f};
 
@@ -64,7 +70,8 @@ Result<AnalysisResult> FlinkWatermarkAnalyzer::analyze(const AnalysisContext& co
   const PipelineIR& ir = context.pipeline;
   const CustomNodeIndex& markers = custom_node_index(context);
   const bool keyed = markers.first("flink_keyed_state") != nullptr;
-  const std::vector<const TransformNode*> windows = graph_facts(context).select(ir, &NodeKind::is<transform::Windowing>);
+  const std::vector<const TransformNode*> windows =
+      graph_facts(context).select(ir, &NodeKind::is<transform::Windowing>);
   const TransformNode* watermark = markers.first("flink_watermark");
 
   AnalysisResult result = start_result(*this);
@@ -76,7 +83,8 @@ Result<AnalysisResult> FlinkWatermarkAnalyzer::analyze(const AnalysisContext& co
     if (std::any_of(windows.begin(), windows.end(), is_event_time)) {
       result.findings.push_back(make_finding(kMissing, ids_of(windows)));
     }
-  } else if (const std::optional<std::uint64_t> bound = watermark->properties.get_count("out_of_orderness_sec");
+  } else if (const std::optional<std::uint64_t> bound =
+                 watermark->properties.get_count("out_of_orderness_sec");
              bound && *bound > kMaxOutOfOrdernessSec) {
     result.findings.push_back(make_finding(kExcessive, watermark->id, *bound / 60));
   }

@@ -20,31 +20,34 @@ constexpr FindingText kCycle{
     .severity = RiskSeverity::Critical,
     .type = FindingType::ConfigurationIssue,
     .title = "Pipeline DAG contains cycles",
-    .description = "Beam pipelines must be directed acyclic graphs (DAGs). A cycle was detected in "
-                   "the pipeline topology.",
+    .description =
+        "Beam pipelines must be directed acyclic graphs (DAGs). A cycle was detected in "
+        "the pipeline topology.",
     .recommendation = "Review pipeline construction and remove circular dependencies.",
     .confidence = 0.95f};
 
 constexpr std::size_t kMaxDepth = 20;  // deeper fires
-constexpr FindingText kDepth{
-    .id = "GRAPH_DEPTH_HIGH",
-    .severity = RiskSeverity::Medium,
-    .type = FindingType::PerformanceRisk,
-    .title = "Pipeline depth is very high ({})",
-    .description = "Deep pipelines have more stages and higher latency. Consider breaking into "
-                   "multiple jobs.",
-    .recommendation = "Consider splitting this pipeline into multiple independent jobs for better "
-                      "parallelism.",
-    .impact = Impact{1.5, std::nullopt, std::nullopt},
-    .confidence = 0.75f};
+constexpr FindingText kDepth{.id = "GRAPH_DEPTH_HIGH",
+                             .severity = RiskSeverity::Medium,
+                             .type = FindingType::PerformanceRisk,
+                             .title = "Pipeline depth is very high ({})",
+                             .description =
+                                 "Deep pipelines have more stages and higher latency. Consider breaking into "
+                                 "multiple jobs.",
+                             .recommendation =
+                                 "Consider splitting this pipeline into multiple independent jobs for better "
+                                 "parallelism.",
+                             .impact = Impact{1.5, std::nullopt, std::nullopt},
+                             .confidence = 0.75f};
 
 constexpr FindingText kFusion{
     .id = "GRAPH_FUSION_OPPORTUNITY",
     .severity = RiskSeverity::Low,
     .type = FindingType::PerformanceRisk,
     .title = "Found {} fusion opportunities",
-    .description = "Multiple ParDo operations can potentially be fused into a single transform for "
-                   "better performance.",
+    .description =
+        "Multiple ParDo operations can potentially be fused into a single transform for "
+        "better performance.",
     .recommendation = "Consider combining light-weight ParDo operations to reduce overhead.",
     .impact = Impact{0.85, std::nullopt, std::nullopt},
     .confidence = 0.7f};

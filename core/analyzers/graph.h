@@ -27,8 +27,8 @@ class GraphAnalyzer final : public Analyzer {
   static std::vector<std::string> find_fusion_candidates(const PipelineIR& ir, const GraphIndex& index);
 
   // (n + e + 1.5 depth + 0.5 fan_in + 0.5 fan_out) / (n + 1) * 100.
-  static double complexity_score(std::size_t nodes, std::size_t edges, std::size_t depth,
-                                 std::size_t fan_in, std::size_t fan_out);
+  static double complexity_score(std::size_t nodes, std::size_t edges, std::size_t depth, std::size_t fan_in,
+                                 std::size_t fan_out);
 };
 
 }  // namespace dadeduzevov

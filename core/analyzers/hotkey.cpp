@@ -20,11 +20,13 @@ constexpr FindingText kLowCardinality{
     .severity = RiskSeverity::Critical,
     .type = FindingType::PerformanceRisk,
     .title = "Measured key cardinality ({}) on '{}' is dangerously low",
-    .description = "The supplied data profile reports only {} distinct key(s) for '{}'. With this few "
-                   "partitions, traffic concentrates on a handful of workers regardless of what the key "
-                   "expression looks like.",
-    .recommendation = "Add a synthetic sharding dimension (e.g., hash(payload) % N) to fan this key out "
-                      "across more partitions before aggregating.",
+    .description =
+        "The supplied data profile reports only {} distinct key(s) for '{}'. With this few "
+        "partitions, traffic concentrates on a handful of workers regardless of what the key "
+        "expression looks like.",
+    .recommendation =
+        "Add a synthetic sharding dimension (e.g., hash(payload) % N) to fan this key out "
+        "across more partitions before aggregating.",
     .impact = Impact{4.0, 800.0, 100.0},
     .confidence = 0.9f};
 
@@ -33,11 +35,13 @@ constexpr FindingText kHighRisk{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "High hot-key probability on '{}'",
-    .description = "Aggregating by '{}' likely creates key skew. This key domain has high cardinality "
-                   "variance (e.g., some customers generate 100x more data than others), creating worker "
-                   "imbalance.",
-    .recommendation = "Apply key sharding strategy: append a UUID or hash to distribute load. Example: "
-                      "sharded_key = (customer_id, hash(data) % num_shards)",
+    .description =
+        "Aggregating by '{}' likely creates key skew. This key domain has high cardinality "
+        "variance (e.g., some customers generate 100x more data than others), creating worker "
+        "imbalance.",
+    .recommendation =
+        "Apply key sharding strategy: append a UUID or hash to distribute load. Example: "
+        "sharded_key = (customer_id, hash(data) % num_shards)",
     .impact = Impact{3.0, 500.0, 5.0},
     .confidence = 0.82f};
 
@@ -54,22 +58,23 @@ constexpr FindingText kMediumRisk{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "Moderate hot-key risk on '{}'",
-    .description = "Aggregating by '{}' may create time-based skew, especially with time zones or peak "
-                   "hours.",
-    .recommendation = "Monitor key distribution at runtime. Consider combining with a dimension to spread "
-                      "load (e.g., customer_id + hour).",
+    .description =
+        "Aggregating by '{}' may create time-based skew, especially with time zones or peak "
+        "hours.",
+    .recommendation =
+        "Monitor key distribution at runtime. Consider combining with a dimension to spread "
+        "load (e.g., customer_id + hour).",
     .impact = Impact{1.5, 200.0, std::nullopt},
     .confidence = 0.65f};
 
-constexpr FindingText kLowRisk{
-    .id = "HOTKEY_LOW_RISK",
-    .severity = RiskSeverity::Info,
-    .type = FindingType::PerformanceRisk,
-    .title = "Low hot-key risk on '{}'",
-    .description = "Key domain appears well-distributed",
-    .recommendation = std::nullopt,
-    .impact = std::nullopt,
-    .confidence = 0.6f};
+constexpr FindingText kLowRisk{.id = "HOTKEY_LOW_RISK",
+                               .severity = RiskSeverity::Info,
+                               .type = FindingType::PerformanceRisk,
+                               .title = "Low hot-key risk on '{}'",
+                               .description = "Key domain appears well-distributed",
+                               .recommendation = std::nullopt,
+                               .impact = std::nullopt,
+                               .confidence = 0.6f};
 
 // Patterns are used as they stand: one holding an upper-case letter never
 // matches the lower-cased key.
@@ -108,8 +113,7 @@ Finding keyed_finding(const FindingText& text, std::string_view key) {
 Finding build_finding(const HotKeyRules& rules, KeyRisk risk, std::string_view key,
                       std::optional<std::size_t> c) {
   switch (risk) {
-    case KeyRisk::MeasuredLow:
-      return fill_texts(make_finding(kLowCardinality), kLowCardinality, *c, key);
+    case KeyRisk::MeasuredLow: return fill_texts(make_finding(kLowCardinality), kLowCardinality, *c, key);
     case KeyRisk::High: {
       Finding f = keyed_finding(kHighRisk, key);
       if (c) {
@@ -121,10 +125,8 @@ Finding build_finding(const HotKeyRules& rules, KeyRisk risk, std::string_view k
       }
       return f;
     }
-    case KeyRisk::Medium:
-      return keyed_finding(kMediumRisk, key);
-    case KeyRisk::Low:
-      break;
+    case KeyRisk::Medium: return keyed_finding(kMediumRisk, key);
+    case KeyRisk::Low: break;
   }
   return keyed_finding(kLowRisk, key);
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
@@ -22,12 +22,14 @@ constexpr FindingText kNoErrorHandling{
     .severity = RiskSeverity::High,
     .type = FindingType::ReliabilityRisk,
     .title = "'{}' lacks error handling",
-    .description = "Transform '{}' performs parsing/decoding but has no visible error handling. "
-                   "Malformed input will cause silent failures or exceptions.",
-    .recommendation = "Implement one of:\n"
-                      "1. Try-catch with side output for failed records\n"
-                      "2. Dead-letter queue pattern\n"
-                      "3. Graceful fallback value",
+    .description =
+        "Transform '{}' performs parsing/decoding but has no visible error handling. "
+        "Malformed input will cause silent failures or exceptions.",
+    .recommendation =
+        "Implement one of:\n"
+        "1. Try-catch with side output for failed records\n"
+        "2. Dead-letter queue pattern\n"
+        "3. Graceful fallback value",
     .impact = Impact{std::nullopt, std::nullopt, 0.1},
     .confidence = 0.85f};
 
@@ -77,7 +79,8 @@ Survey survey(const PipelineIR& ir, const GraphFacts& facts) {
     } else if (kind.is<transform::ParDo>() && !s.side_outputs) {
       const TransformNode& node = ir.nodes[i];
       const auto& pardo = std::get<transform::ParDo>(node.node_type);
-      if (search.contains_any(pardo.dofn_name, {"parse", "decode", "extract"})) s.parsing.emplace_back(&node, &pardo);
+      if (search.contains_any(pardo.dofn_name, {"parse", "decode", "extract"}))
+        s.parsing.emplace_back(&node, &pardo);
     }
   }
   return s;
@@ -115,8 +118,7 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
     result.findings.push_back(std::move(f));
   }
 
-  const std::size_t penalties =
-      (error_handling ? 0 : 1) + (dead_letter ? 0 : 1) + result.findings.size();
+  const std::size_t penalties = (error_handling ? 0 : 1) + (dead_letter ? 0 : 1) + result.findings.size();
   const double score =
       penalties == 0 ? 100.0 : std::max(100.0 - kPenaltyPoints * static_cast<double>(penalties), 0.0);
   result.metrics.set("reliability_score", score);

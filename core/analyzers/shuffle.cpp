@@ -23,10 +23,12 @@ constexpr FindingText kGroupByKeyStage{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "Stage {}: GroupByKey shuffle operation",
-    .description = "Transform '{}' uses GroupByKey, which triggers a full shuffle. This is expensive and "
-                   "should be used carefully.",
-    .recommendation = "Consider using CombinePerKey instead if you're computing an associative, "
-                      "commutative operation (sum, count, max, etc.)",
+    .description =
+        "Transform '{}' uses GroupByKey, which triggers a full shuffle. This is expensive and "
+        "should be used carefully.",
+    .recommendation =
+        "Consider using CombinePerKey instead if you're computing an associative, "
+        "commutative operation (sum, count, max, etc.)",
     .impact = Impact{1.8, 300.0, std::nullopt},
     .confidence = 0.85f};
 
@@ -35,8 +37,9 @@ constexpr FindingText kCoGroupByKeyStage{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "Stage {}: CoGroupByKey (join) shuffle operation",
-    .description = "Transform '{}' uses CoGroupByKey for a join operation. This requires full shuffle of "
-                   "both inputs.",
+    .description =
+        "Transform '{}' uses CoGroupByKey for a join operation. This requires full shuffle of "
+        "both inputs.",
     .recommendation = "Consider pre-aggregating the larger input before the join to reduce shuffle volume.",
     .impact = Impact{2.5, 800.0, std::nullopt},
     .confidence = 0.88f};
@@ -46,8 +49,9 @@ constexpr FindingText kCombinePerKeyStage{
     .severity = RiskSeverity::Low,
     .type = FindingType::PerformanceRisk,
     .title = "Stage {}: CombinePerKey operation (optimized)",
-    .description = "Transform '{}' uses CombinePerKey, which is more efficient than GroupByKey for "
-                   "associative operations.",
+    .description =
+        "Transform '{}' uses CombinePerKey, which is more efficient than GroupByKey for "
+        "associative operations.",
     .recommendation = std::nullopt,
     .impact = std::nullopt,
     .confidence = 0.9f};
@@ -59,8 +63,9 @@ constexpr FindingText kConsecutive{
     .type = FindingType::CostRisk,
     .title = "Multiple consecutive shuffle operations detected ({} stages)",
     .description = "Multiple shuffles in sequence dramatically increase cost and latency.",
-    .recommendation = "Consider reorganizing the pipeline to minimize reshuffles. If possible, push "
-                      "aggregations before joins.",
+    .recommendation =
+        "Consider reorganizing the pipeline to minimize reshuffles. If possible, push "
+        "aggregations before joins.",
     .impact = Impact{3.5, 1200.0, std::nullopt},
     .confidence = 0.8f};
 
@@ -74,7 +79,8 @@ const FindingText* stage_text(const TransformType& type) {
 
 // Past the limit the description says how much of the list the affected
 // nodes leave out: the fixed description, the entries listed, the rest.
-constexpr std::string_view kConsecutiveCut = "{} The affected nodes list the first {} entries; {} more are left out.";
+constexpr std::string_view kConsecutiveCut =
+    "{} The affected nodes list the first {} entries; {} more are left out.";
 
 bool is_shuffle(const TransformNode& node) { return is_shuffle_operation(node.node_type); }
 
@@ -88,7 +94,8 @@ struct ItemsByVertex {
   std::vector<std::size_t> items;
 
   // `nodes`: the node position of each item.
-  ItemsByVertex(const GraphIndex& index, std::span<const std::size_t> nodes) : begin(index.vertex_count() + 1, 0) {
+  ItemsByVertex(const GraphIndex& index, std::span<const std::size_t> nodes)
+      : begin(index.vertex_count() + 1, 0) {
     for (const std::size_t node : nodes) ++begin[index.vertex_of_node(node) + 1];
     for (std::size_t v = 0; v < index.vertex_count(); ++v) begin[v + 1] += begin[v];
     items.resize(nodes.size());
@@ -153,13 +160,15 @@ class ItemMerge {
 // bearers of one id have the same downstream shuffles: each id's are listed
 // once per k. The work is that of a few passes over the graph plus a log
 // factor per entry listed.
-ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts& facts, const GraphIndex& index,
+ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts& facts,
+                                         const GraphIndex& index,
                                          std::span<const TransformNode* const> shuffles, std::size_t limit) {
   ConsecutiveShuffles out;
   if (shuffles.empty()) return out;
   std::vector<std::size_t> shuffle_nodes;
   shuffle_nodes.reserve(shuffles.size());
-  for (const TransformNode* s : shuffles) shuffle_nodes.push_back(static_cast<std::size_t>(s - ir.nodes.data()));
+  for (const TransformNode* s : shuffles)
+    shuffle_nodes.push_back(static_cast<std::size_t>(s - ir.nodes.data()));
   const std::vector<std::size_t> downstream_nodes = facts.positions(&NodeKind::is_shuffle);
   const ItemsByVertex from(index, shuffle_nodes);
   const ItemsByVertex to(index, downstream_nodes);
@@ -199,8 +208,8 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
   // The ids with entries of the current in-degree.
   struct Member {
     Vertex v = kNone;
-    bool own = false;                   // its bearers' own entries have the in-degree
-    std::size_t first_link = 0;         // its successors of the in-degree: links[first_link, last_link)
+    bool own = false;            // its bearers' own entries have the in-degree
+    std::size_t first_link = 0;  // its successors of the in-degree: links[first_link, last_link)
     std::size_t last_link = 0;
     bool listed = false;
     std::vector<std::size_t> downstream{};  // node positions, as far as needed
@@ -310,8 +319,8 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
     Finding f = make_finding(kConsecutive, ids_of(consecutive.first));
     f.title = format_text(kConsecutive.title, consecutive.entries);
     if (const std::size_t listed = consecutive.first.size(); listed < consecutive.entries) {
-      f.description = format_text(kConsecutiveCut, kConsecutive.description.view(), listed,
-                                  consecutive.entries - listed);
+      f.description =
+          format_text(kConsecutiveCut, kConsecutive.description.view(), listed, consecutive.entries - listed);
     }
     result.findings.push_back(std::move(f));
   }

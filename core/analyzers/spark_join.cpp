@@ -14,13 +14,15 @@ constexpr FindingText kThresholdDisabled{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "autoBroadcastJoinThreshold is disabled",
-    .description = "Setting autoBroadcastJoinThreshold to -1 disables Spark's automatic broadcast-join "
-                   "optimization entirely. Every join falls back to a shuffle (sort-merge) join, even "
-                   "joins against a small dimension table that would otherwise avoid a shuffle.",
-    .recommendation = "Re-enable automatic broadcast joins (remove the override, or set a sane "
-                      "threshold like the 10MB default) unless you've hit a specific "
-                      "broadcast-related failure. Use explicit broadcast() hints for the joins that "
-                      "need it instead of disabling the optimizer globally.",
+    .description =
+        "Setting autoBroadcastJoinThreshold to -1 disables Spark's automatic broadcast-join "
+        "optimization entirely. Every join falls back to a shuffle (sort-merge) join, even "
+        "joins against a small dimension table that would otherwise avoid a shuffle.",
+    .recommendation =
+        "Re-enable automatic broadcast joins (remove the override, or set a sane "
+        "threshold like the 10MB default) unless you've hit a specific "
+        "broadcast-related failure. Use explicit broadcast() hints for the joins that "
+        "need it instead of disabling the optimizer globally.",
     .impact = Impact{1.5, std::nullopt, std::nullopt},
     .confidence = 0.65f};
 
@@ -30,13 +32,15 @@ constexpr FindingText kThresholdExcessive{
     .severity = RiskSeverity::High,
     .type = FindingType::ReliabilityRisk,
     .title = "autoBroadcastJoinThreshold is very high ({} MB)",
-    .description = "A high broadcast threshold means Spark will automatically collect and broadcast "
-                   "any table under that size to every executor. If a table grows past what executors "
-                   "can hold in memory, this causes driver/executor OOM instead of a "
-                   "slower-but-safe shuffle join.",
-    .recommendation = "Lower the threshold to a size you've verified is safe for your executor memory "
-                      "(typically tens to low hundreds of MB), and use explicit broadcast() hints for "
-                      "specific joins you've validated instead of a large blanket threshold.",
+    .description =
+        "A high broadcast threshold means Spark will automatically collect and broadcast "
+        "any table under that size to every executor. If a table grows past what executors "
+        "can hold in memory, this causes driver/executor OOM instead of a "
+        "slower-but-safe shuffle join.",
+    .recommendation =
+        "Lower the threshold to a size you've verified is safe for your executor memory "
+        "(typically tens to low hundreds of MB), and use explicit broadcast() hints for "
+        "specific joins you've validated instead of a large blanket threshold.",
     .impact = Impact{std::nullopt, std::nullopt, std::nullopt},
     .confidence = 0.68f};
 
@@ -45,12 +49,14 @@ constexpr FindingText kExplicitBroadcast{
     .severity = RiskSeverity::Info,
     .type = FindingType::ConfigurationIssue,
     .title = "Explicit broadcast join hint in use",
-    .description = "This join uses an explicit broadcast() or .hint(\"broadcast\") call. Confirm the "
-                   "broadcasted side is verifiably small (well under executor memory) -- an explicit "
-                   "hint bypasses Spark's size-based safety check.",
-    .recommendation = "Verify the broadcasted DataFrame's size with .count()/storage metrics before "
-                      "relying on this hint in production, and revisit if the upstream data source can "
-                      "grow unbounded.",
+    .description =
+        "This join uses an explicit broadcast() or .hint(\"broadcast\") call. Confirm the "
+        "broadcasted side is verifiably small (well under executor memory) -- an explicit "
+        "hint bypasses Spark's size-based safety check.",
+    .recommendation =
+        "Verify the broadcasted DataFrame's size with .count()/storage metrics before "
+        "relying on this hint in production, and revisit if the upstream data source can "
+        "grow unbounded.",
     .impact = std::nullopt,
     .confidence = 0.55f};
 
@@ -59,12 +65,14 @@ constexpr FindingText kLowCardinality{
     .severity = RiskSeverity::Critical,
     .type = FindingType::PerformanceRisk,
     .title = "Measured key cardinality ({}) on join key '{}' is dangerously low",
-    .description = "The supplied data profile reports only {} distinct value(s) for the join key. A "
-                   "shuffle join partitions rows by this key, so this concentrates most of the join's "
-                   "data (and compute) onto a handful of tasks -- classic join skew.",
-    .recommendation = "Salt the skewed key (append a random suffix and explode the smaller side), or "
-                      "enable Adaptive Query Execution's skew join optimization "
-                      "(`spark.sql.adaptive.skewJoin.enabled=true`).",
+    .description =
+        "The supplied data profile reports only {} distinct value(s) for the join key. A "
+        "shuffle join partitions rows by this key, so this concentrates most of the join's "
+        "data (and compute) onto a handful of tasks -- classic join skew.",
+    .recommendation =
+        "Salt the skewed key (append a random suffix and explode the smaller side), or "
+        "enable Adaptive Query Execution's skew join optimization "
+        "(`spark.sql.adaptive.skewJoin.enabled=true`).",
     .impact = Impact{3.5, std::nullopt, 100.0},
     .confidence = 0.85f};
 
@@ -74,11 +82,13 @@ constexpr FindingText kHighRiskKey{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "Join on '{}' may be skewed",
-    .description = "Joining on '{}' matches a key domain that commonly has a long-tail distribution "
-                   "(a few values carry disproportionate row counts). A sort-merge/shuffle join on a "
-                   "skewed key produces straggler tasks that dominate the job's wall-clock time.",
-    .recommendation = "Enable AQE skew join handling (`spark.sql.adaptive.skewJoin.enabled=true`), or "
-                      "manually salt the join key if AQE isn't available.",
+    .description =
+        "Joining on '{}' matches a key domain that commonly has a long-tail distribution "
+        "(a few values carry disproportionate row counts). A sort-merge/shuffle join on a "
+        "skewed key produces straggler tasks that dominate the job's wall-clock time.",
+    .recommendation =
+        "Enable AQE skew join handling (`spark.sql.adaptive.skewJoin.enabled=true`), or "
+        "manually salt the join key if AQE isn't available.",
     .impact = Impact{2.5, std::nullopt, 5.0},
     .confidence = 0.72f};
 
@@ -121,8 +131,8 @@ Result<AnalysisResult> SparkJoinAnalyzer::analyze(const AnalysisContext& context
     }
   }
 
-  result.summary = count_summary(result, "Found {} join-related risk(s)",
-                                 "No join strategy or skew risks detected");
+  result.summary =
+      count_summary(result, "Found {} join-related risk(s)", "No join strategy or skew risks detected");
   return result;
 }
 

@@ -15,13 +15,15 @@ constexpr FindingText kTooLow{
     .severity = RiskSeverity::High,
     .type = FindingType::PerformanceRisk,
     .title = "spark.sql.shuffle.partitions is very low ({})",
-    .description = "With wide transformations (groupBy/join/...) present, this few shuffle partitions "
-                   "means each partition after the shuffle holds a large slice of data, risking "
-                   "executor spill/OOM and leaving most of the cluster's parallelism unused.",
-    .recommendation = "Raise shuffle.partitions so post-shuffle partition size targets roughly "
-                      "128-200MB each, or enable Adaptive Query Execution "
-                      "(`spark.sql.adaptive.enabled=true`) to let Spark coalesce partitions "
-                      "automatically.",
+    .description =
+        "With wide transformations (groupBy/join/...) present, this few shuffle partitions "
+        "means each partition after the shuffle holds a large slice of data, risking "
+        "executor spill/OOM and leaving most of the cluster's parallelism unused.",
+    .recommendation =
+        "Raise shuffle.partitions so post-shuffle partition size targets roughly "
+        "128-200MB each, or enable Adaptive Query Execution "
+        "(`spark.sql.adaptive.enabled=true`) to let Spark coalesce partitions "
+        "automatically.",
     .impact = Impact{2.0, std::nullopt, std::nullopt},
     .confidence = 0.72f};
 
@@ -30,10 +32,12 @@ constexpr FindingText kExcessive{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "spark.sql.shuffle.partitions is very high ({})",
-    .description = "An excessive partition count means many small tasks, each with fixed scheduling "
-                   "overhead, and can produce large numbers of small output files downstream.",
-    .recommendation = "Right-size shuffle.partitions to your data volume and cluster core count, or "
-                      "use AQE's coalescing instead of a large fixed value.",
+    .description =
+        "An excessive partition count means many small tasks, each with fixed scheduling "
+        "overhead, and can produce large numbers of small output files downstream.",
+    .recommendation =
+        "Right-size shuffle.partitions to your data volume and cluster core count, or "
+        "use AQE's coalescing instead of a large fixed value.",
     .impact = Impact{1.3, std::nullopt, std::nullopt},
     .confidence = 0.65f};
 
@@ -42,12 +46,14 @@ constexpr FindingText kUnconfigured{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ConfigurationIssue,
     .title = "spark.sql.shuffle.partitions left at the default ({})",
-    .description = "Multiple wide transformations are present but `spark.sql.shuffle.partitions` is "
-                   "never set, so Spark uses its fixed default of 200 regardless of actual data "
-                   "volume or cluster size.",
-    .recommendation = "Set spark.sql.shuffle.partitions explicitly based on data volume (target "
-                      "~128-200MB per partition after shuffle), or enable Adaptive Query Execution to "
-                      "size partitions automatically.",
+    .description =
+        "Multiple wide transformations are present but `spark.sql.shuffle.partitions` is "
+        "never set, so Spark uses its fixed default of 200 regardless of actual data "
+        "volume or cluster size.",
+    .recommendation =
+        "Set spark.sql.shuffle.partitions explicitly based on data volume (target "
+        "~128-200MB per partition after shuffle), or enable Adaptive Query Execution to "
+        "size partitions automatically.",
     .impact = Impact{1.4, std::nullopt, std::nullopt},
     .confidence = 0.6f};
 
@@ -56,20 +62,22 @@ constexpr FindingText kMultipleWide{
     .severity = RiskSeverity::High,
     .type = FindingType::CostRisk,
     .title = "{} wide (shuffle-triggering) transformations detected",
-    .description = "Each groupBy/join/distinct/repartition triggers a full shuffle. Several of them in "
-                   "one job compound cost and latency, especially if they operate on the same large "
-                   "DataFrame repeatedly.",
-    .recommendation = "Look for opportunities to combine transformations (e.g. a single groupBy with "
-                      "multiple aggregations instead of several passes), or cache an intermediate "
-                      "DataFrame that's reused across shuffles.",
+    .description =
+        "Each groupBy/join/distinct/repartition triggers a full shuffle. Several of them in "
+        "one job compound cost and latency, especially if they operate on the same large "
+        "DataFrame repeatedly.",
+    .recommendation =
+        "Look for opportunities to combine transformations (e.g. a single groupBy with "
+        "multiple aggregations instead of several passes), or cache an intermediate "
+        "DataFrame that's reused across shuffles.",
     .impact = Impact{1.8, 400.0, std::nullopt},
     .confidence = 0.7f};
 
-constexpr std::uint64_t kMinPartitions = 10;         // below fires, with a wide node
-constexpr std::uint64_t kMaxPartitions = 10000;      // above fires
-constexpr std::uint64_t kDefaultPartitions = 200;    // Spark's own default
-constexpr std::size_t kUnconfiguredWideCount = 2;    // at least this many fires
-constexpr std::size_t kManyWideCount = 4;            // at least this many fires
+constexpr std::uint64_t kMinPartitions = 10;       // below fires, with a wide node
+constexpr std::uint64_t kMaxPartitions = 10000;    // above fires
+constexpr std::uint64_t kDefaultPartitions = 200;  // Spark's own default
+constexpr std::size_t kUnconfiguredWideCount = 2;  // at least this many fires
+constexpr std::size_t kManyWideCount = 4;          // at least this many fires
 
 std::optional<std::uint64_t> configured_partitions(const CustomNodeIndex& markers) {
   const TransformNode* config = markers.first("spark_shuffle_config");
@@ -102,9 +110,9 @@ Result<AnalysisResult> SparkShuffleAnalyzer::analyze(const AnalysisContext& cont
   if (w == 0) {
     result.summary = "No shuffle-triggering transformations detected";
   } else {
-    result.summary = count_summary(
-        result, "Found {} shuffle configuration issue(s)",
-        fmt::format("{} wide transformation(s) detected; partitioning looks reasonable", w));
+    result.summary =
+        count_summary(result, "Found {} shuffle configuration issue(s)",
+                      fmt::format("{} wide transformation(s) detected; partitioning looks reasonable", w));
   }
   return result;
 }

@@ -13,12 +13,14 @@ constexpr FindingText kNoCheckpointLocation{
     .severity = RiskSeverity::Critical,
     .type = FindingType::ReliabilityRisk,
     .title = "Streaming query has no checkpointLocation",
-    .description = "This writeStream query has no `.option(\"checkpointLocation\", ...)`. Without a "
-                   "checkpoint location, Spark cannot persist source offsets or state store data, so "
-                   "a restart re-reads from the source's default starting point and can duplicate or "
-                   "drop data.",
-    .recommendation = "Add `.option(\"checkpointLocation\", \"<durable-path>\")` to every writeStream "
-                      "query -- this is required for exactly-once/at-least-once recovery guarantees.",
+    .description =
+        "This writeStream query has no `.option(\"checkpointLocation\", ...)`. Without a "
+        "checkpoint location, Spark cannot persist source offsets or state store data, so "
+        "a restart re-reads from the source's default starting point and can duplicate or "
+        "drop data.",
+    .recommendation =
+        "Add `.option(\"checkpointLocation\", \"<durable-path>\")` to every writeStream "
+        "query -- this is required for exactly-once/at-least-once recovery guarantees.",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.85f};
 
@@ -27,12 +29,14 @@ constexpr FindingText kNoTrigger{
     .severity = RiskSeverity::Medium,
     .type = FindingType::PerformanceRisk,
     .title = "No explicit trigger configured",
-    .description = "Without `.trigger(...)`, Spark uses the default micro-batch trigger, which starts "
-                   "a new batch as soon as the previous one finishes. For high-throughput sources this "
-                   "can starve cluster resources with back-to-back micro-batches and makes batch "
-                   "cadence unpredictable.",
-    .recommendation = "Set an explicit trigger, e.g. `.trigger(processingTime=\"30 seconds\")`, sized "
-                      "to your latency/throughput tradeoff.",
+    .description =
+        "Without `.trigger(...)`, Spark uses the default micro-batch trigger, which starts "
+        "a new batch as soon as the previous one finishes. For high-throughput sources this "
+        "can starve cluster resources with back-to-back micro-batches and makes batch "
+        "cadence unpredictable.",
+    .recommendation =
+        "Set an explicit trigger, e.g. `.trigger(processingTime=\"30 seconds\")`, sized "
+        "to your latency/throughput tradeoff.",
     .impact = std::nullopt,
     .confidence = 0.55f};
 
@@ -41,15 +45,17 @@ constexpr FindingText kAppendAggregation{
     .severity = RiskSeverity::High,
     .type = FindingType::ReliabilityRisk,
     .title = "Streaming aggregation with append output mode and no watermark",
-    .description = "This query aggregates (groupBy) over a stream, uses (or defaults to) "
-                   "outputMode(\"append\"), and has no `.withWatermark(...)`. Spark Structured "
-                   "Streaming does not support append mode for aggregations unless a watermark bounds "
-                   "when a group is considered final -- this combination fails at query start with an "
-                   "AnalysisException.",
-    .recommendation = "Either add `.withWatermark(\"event_time\", \"<threshold>\")` before the "
-                      "aggregation and keep append mode, or switch to "
-                      "outputMode(\"update\")/outputMode(\"complete\") if you don't need append "
-                      "semantics.",
+    .description =
+        "This query aggregates (groupBy) over a stream, uses (or defaults to) "
+        "outputMode(\"append\"), and has no `.withWatermark(...)`. Spark Structured "
+        "Streaming does not support append mode for aggregations unless a watermark bounds "
+        "when a group is considered final -- this combination fails at query start with an "
+        "AnalysisException.",
+    .recommendation =
+        "Either add `.withWatermark(\"event_time\", \"<threshold>\")` before the "
+        "aggregation and keep append mode, or switch to "
+        "outputMode(\"update\")/outputMode(\"complete\") if you don't need append "
+        "semantics.",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.8f};
 
@@ -58,11 +64,13 @@ constexpr FindingText kNoOutputMode{
     .severity = RiskSeverity::Low,
     .type = FindingType::ConfigurationIssue,
     .title = "No explicit output mode configured",
-    .description = "Without `.outputMode(...)`, Spark defaults to \"append\". Relying on the implicit "
-                   "default makes it easy to end up with the wrong semantics after the query is later "
-                   "changed to include an aggregation.",
-    .recommendation = "Set the output mode explicitly: append, update, or complete, based on the "
-                      "query's semantics.",
+    .description =
+        "Without `.outputMode(...)`, Spark defaults to \"append\". Relying on the implicit "
+        "default makes it easy to end up with the wrong semantics after the query is later "
+        "changed to include an aggregation.",
+    .recommendation =
+        "Set the output mode explicitly: append, update, or complete, based on the "
+        "query's semantics.",
     .impact = std::nullopt,
     .confidence = 0.5f};
 
@@ -71,12 +79,14 @@ constexpr FindingText kCacheWithoutUnpersist{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ReliabilityRisk,
     .title = "{} cache()/persist() call(s) with no matching unpersist()",
-    .description = "Cached/persisted DataFrames stay in executor memory/disk until explicitly "
-                   "unpersisted or evicted by LRU. In a long-running or streaming job, repeatedly "
-                   "caching new DataFrames without releasing old ones accumulates storage pressure "
-                   "over time.",
-    .recommendation = "Call `.unpersist()` once a cached DataFrame is no longer needed, or use a "
-                      "`with`-style scope/context to tie its lifetime to the code that needs it.",
+    .description =
+        "Cached/persisted DataFrames stay in executor memory/disk until explicitly "
+        "unpersisted or evicted by LRU. In a long-running or streaming job, repeatedly "
+        "caching new DataFrames without releasing old ones accumulates storage pressure "
+        "over time.",
+    .recommendation =
+        "Call `.unpersist()` once a cached DataFrame is no longer needed, or use a "
+        "`with`-style scope/context to tie its lifetime to the code that needs it.",
     .impact = Impact{std::nullopt, 150.0, std::nullopt},
     .confidence = 0.55f};
 

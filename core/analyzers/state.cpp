@@ -24,12 +24,14 @@ constexpr FindingText kUnboundedGrowth{
     .severity = RiskSeverity::High,
     .type = FindingType::ReliabilityRisk,
     .title = "Stateful ParDo detected: '{}'",
-    .description = "Stateful processing uses memory/disk. Without proper cleanup, state can grow "
-                   "unbounded and exhaust worker resources.",
-    .recommendation = "Ensure state has explicit expiration logic:\n"
-                      "1. Set state TTL (e.g., 30 days)\n"
-                      "2. Implement timer-based cleanup\n"
-                      "3. Verify window expiration will clear state",
+    .description =
+        "Stateful processing uses memory/disk. Without proper cleanup, state can grow "
+        "unbounded and exhaust worker resources.",
+    .recommendation =
+        "Ensure state has explicit expiration logic:\n"
+        "1. Set state TTL (e.g., 30 days)\n"
+        "2. Implement timer-based cleanup\n"
+        "3. Verify window expiration will clear state",
     .impact = Impact{std::nullopt, 1000.0, 100.0},
     .confidence = 0.85f};
 
@@ -39,10 +41,11 @@ constexpr FindingText kLifecycleCheck{
     .type = FindingType::ReliabilityRisk,
     .title = "State lifecycle validation required",
     .description = "Verify that state cleanup aligns with window expiration and allowed lateness.",
-    .recommendation = "Review the state spec to confirm:\n"
-                      "- TimerSpec is used for cleanup\n"
-                      "- Window expiration (+ allowed lateness) > state TTL\n"
-                      "- Timers are actually fired (not dead code)",
+    .recommendation =
+        "Review the state spec to confirm:\n"
+        "- TimerSpec is used for cleanup\n"
+        "- Window expiration (+ allowed lateness) > state TTL\n"
+        "- Timers are actually fired (not dead code)",
     .impact = std::nullopt,
     .confidence = 0.75f};
 
@@ -54,12 +57,14 @@ constexpr FindingText kHighCardinality{
     .severity = RiskSeverity::High,
     .type = FindingType::ScalabilityRisk,
     .title = "High-cardinality state detected",
-    .description = "State is keyed by a high-cardinality dimension (users, customers, etc.). This may "
-                   "not scale to millions of keys.",
-    .recommendation = "For millions of unique keys, consider:\n"
-                      "1. Sampling approach (process subset of data)\n"
-                      "2. Approximate algorithms (HyperLogLog for cardinality)\n"
-                      "3. Tiered storage (hot keys in memory, cold in Persistent Disk)",
+    .description =
+        "State is keyed by a high-cardinality dimension (users, customers, etc.). This may "
+        "not scale to millions of keys.",
+    .recommendation =
+        "For millions of unique keys, consider:\n"
+        "1. Sampling approach (process subset of data)\n"
+        "2. Approximate algorithms (HyperLogLog for cardinality)\n"
+        "3. Tiered storage (hot keys in memory, cold in Persistent Disk)",
     .impact = Impact{2.0, 2000.0, std::nullopt},
     .confidence = 0.7f};
 
@@ -70,13 +75,15 @@ constexpr FindingText kMeasuredCritical{
     .severity = RiskSeverity::Critical,
     .type = FindingType::ScalabilityRisk,
     .title = "Measured state size ({}GB) is dangerously large for {} stateful operation(s)",
-    .description = "The supplied data profile reports {}GB of state. At this size, missing TTL/cleanup "
-                   "logic or an unexpectedly long allowed-lateness window doesn't just add cost -- it "
-                   "risks checkpoint timeouts, slow restores, and worker disk pressure.",
-    .recommendation = "Audit every stateful operation for an explicit TTL/timer-based cleanup path, and "
-                      "confirm allowed lateness isn't retaining state far longer than the business logic "
-                      "requires. Consider partitioning state across more workers if a single key's state "
-                      "is the dominant contributor.",
+    .description =
+        "The supplied data profile reports {}GB of state. At this size, missing TTL/cleanup "
+        "logic or an unexpectedly long allowed-lateness window doesn't just add cost -- it "
+        "risks checkpoint timeouts, slow restores, and worker disk pressure.",
+    .recommendation =
+        "Audit every stateful operation for an explicit TTL/timer-based cleanup path, and "
+        "confirm allowed lateness isn't retaining state far longer than the business logic "
+        "requires. Consider partitioning state across more workers if a single key's state "
+        "is the dominant contributor.",
     .impact = std::nullopt,  // the cost delta scales with the measured size
     .confidence = 0.8f};
 
@@ -128,8 +135,7 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     }
   }
 
-  result.summary =
-      fmt::format("Found {} stateful operation(s); state management requires careful review", n);
+  result.summary = fmt::format("Found {} stateful operation(s); state management requires careful review", n);
   result.confidence = 0.8f;
   return result;
 }

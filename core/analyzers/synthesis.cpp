@@ -18,14 +18,14 @@ constexpr FindingText kExecutiveSummary{
     .severity = RiskSeverity::Info,
     .type = FindingType::ConfigurationIssue,
     .title = "DaDeduzevov Analysis Complete",
-    .description = "Risk Score Breakdown:\n- Performance: {}/100\n- Reliability: {}/100\n"
-                   "- Cost Efficiency: {}/100",
+    .description =
+        "Risk Score Breakdown:\n- Performance: {}/100\n- Reliability: {}/100\n"
+        "- Cost Efficiency: {}/100",
     .recommendation = std::nullopt,
     .impact = std::nullopt,
     .confidence = 0.9f};
 constexpr StaticText kNotReady = "Address critical findings before deploying to production.";
-constexpr StaticText kReady =
-    "Pipeline appears ready for production. Monitor metrics after deployment.";
+constexpr StaticText kReady = "Pipeline appears ready for production. Monitor metrics after deployment.";
 constexpr float kReadyScore = 60.0f;  // below it is not ready
 
 constexpr std::string_view kSummary =

@@ -18,10 +18,12 @@ constexpr FindingText kMissing{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ReliabilityRisk,
     .title = "Streaming pipeline without windowing",
-    .description = "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing is "
-                   "configured. Without windows, how will results be emitted?",
-    .recommendation = "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
-                      "configure global windowing with a trigger.",
+    .description =
+        "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing is "
+        "configured. Without windows, how will results be emitted?",
+    .recommendation =
+        "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
+        "configure global windowing with a trigger.",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.75f};
 
@@ -30,10 +32,12 @@ constexpr FindingText kNoLateness{
     .severity = RiskSeverity::Medium,
     .type = FindingType::ReliabilityRisk,
     .title = "Missing allowed lateness configuration",
-    .description = "Streaming pipelines should configure allowed lateness to handle late-arriving data. "
-                   "Without it, late events are silently discarded.",
-    .recommendation = "Configure allowed lateness based on your SLA. Example: "
-                      ".withAllowedLateness(Duration.standardSeconds(3600))",
+    .description =
+        "Streaming pipelines should configure allowed lateness to handle late-arriving data. "
+        "Without it, late events are silently discarded.",
+    .recommendation =
+        "Configure allowed lateness based on your SLA. Example: "
+        ".withAllowedLateness(Duration.standardSeconds(3600))",
     .impact = Impact{std::nullopt, std::nullopt, 2.0},
     .confidence = 0.82f};
 
@@ -44,10 +48,12 @@ constexpr FindingText kLongLateness{
     .severity = RiskSeverity::Medium,
     .type = FindingType::CostRisk,
     .title = "Very long allowed lateness ({} seconds)",
-    .description = "Long allowed lateness causes state to be retained for days. This increases "
-                   "memory/disk costs significantly.",
-    .recommendation = "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
-                      "correctness against state cost.",
+    .description =
+        "Long allowed lateness causes state to be retained for days. This increases "
+        "memory/disk costs significantly.",
+    .recommendation =
+        "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
+        "correctness against state cost.",
     .impact = Impact{std::nullopt, 500.0, std::nullopt},
     .confidence = 0.8f};
 
@@ -56,8 +62,9 @@ constexpr FindingText kGlobalNoTrigger{
     .severity = RiskSeverity::High,
     .type = FindingType::ReliabilityRisk,
     .title = "Global window without manual trigger",
-    .description = "Global windows with default trigger will never emit in unbounded streams. You must "
-                   "set a trigger.",
+    .description =
+        "Global windows with default trigger will never emit in unbounded streams. You must "
+        "set a trigger.",
     .recommendation = "Add a trigger: .triggering(Repeatedly(AfterProcessingTime(...))) or AfterPane(...).",
     .impact = Impact{std::nullopt, std::nullopt, 100.0},
     .confidence = 0.9f};

@@ -3,7 +3,6 @@
 // lets RE2 confirm from there; literal alternations are scanned directly.
 // Per-line facts walk from one candidate line to the next, so the text is
 // read a fixed number of times whatever it holds.
-#include "core/support/memory.h"
 #include "core/frameworks/flink.h"
 
 #include <re2/re2.h>
@@ -11,6 +10,7 @@
 #include "core/frameworks/marker.h"
 #include "core/frameworks/scan.h"
 #include "core/support/lines.h"
+#include "core/support/memory.h"
 #include "core/support/numbers.h"
 #include "core/support/unicode.h"
 
@@ -26,13 +26,9 @@ constexpr std::string_view kNotFlink =
 // Patterns compiled once per process; each begins with the literal passed
 // beside it to `first_group`.
 const RE2& checkpointing() { return compiled<R"(enable_checkpointing\(\s*(\d+))">(); }
-const RE2& checkpoint_mode() {
-  return compiled<R"(CheckpointingMode\.(EXACTLY_ONCE|AT_LEAST_ONCE))">();
-}
+const RE2& checkpoint_mode() { return compiled<R"(CheckpointingMode\.(EXACTLY_ONCE|AT_LEAST_ONCE))">(); }
 const RE2& checkpoint_timeout() { return compiled<R"(set_checkpoint_timeout\(\s*(\d+))">(); }
-const RE2& min_pause() {
-  return compiled<R"(set_min_pause_between_checkpoints\(\s*(\d+))">();
-}
+const RE2& min_pause() { return compiled<R"(set_min_pause_between_checkpoints\(\s*(\d+))">(); }
 const RE2& rocksdb_incremental() {
   return compiled<R"(RocksDBStateBackend\(\s*(True|False|true|false)\s*\))">();
 }
@@ -50,11 +46,9 @@ const RE2& time_minutes() { return compiled<R"(Time\.minutes\(\s*(\d+))">(); }
 
 // Literal alternations. "Timer" must end a word: "Timers" is not a timer.
 const LiteralSet& stateful_operators() {
-  static const LiteralSet set{{"KeyedProcessFunction"}, {"ProcessWindowFunction"},
-                              {"ValueState"},           {"ListState"},
-                              {"MapState"},             {"ReducingState"},
-                              {"AggregatingState"},     {"TimerService"},
-                              {"Timer", true}};
+  static const LiteralSet set{
+      {"KeyedProcessFunction"}, {"ProcessWindowFunction"}, {"ValueState"},   {"ListState"},  {"MapState"},
+      {"ReducingState"},        {"AggregatingState"},      {"TimerService"}, {"Timer", true}};
   return set;
 }
 
@@ -63,8 +57,10 @@ constexpr std::string_view kBackendCore = "StateBackend";
 constexpr std::size_t kBackendLongestPrefix =
     std::string_view("EmbeddedRocksDBStateBackend").size() - kBackendCore.size();
 const LiteralSet& state_backends() {
-  static const LiteralSet set{{"EmbeddedRocksDBStateBackend"}, {"RocksDBStateBackend"},
-                              {"HashMapStateBackend"},         {"MemoryStateBackend"},
+  static const LiteralSet set{{"EmbeddedRocksDBStateBackend"},
+                              {"RocksDBStateBackend"},
+                              {"HashMapStateBackend"},
+                              {"MemoryStateBackend"},
                               {"FsStateBackend"}};
   return set;
 }
@@ -72,9 +68,12 @@ const LiteralSet& state_backends() {
 // Every window assigner ends in this.
 constexpr std::string_view kWindowCore = "Windows";
 const LiteralSet& window_assigners() {
-  static const LiteralSet set{{"TumblingEventTimeWindows"},      {"SlidingEventTimeWindows"},
-                              {"EventTimeSessionWindows"},       {"TumblingProcessingTimeWindows"},
-                              {"SlidingProcessingTimeWindows"},  {"ProcessingTimeSessionWindows"},
+  static const LiteralSet set{{"TumblingEventTimeWindows"},
+                              {"SlidingEventTimeWindows"},
+                              {"EventTimeSessionWindows"},
+                              {"TumblingProcessingTimeWindows"},
+                              {"SlidingProcessingTimeWindows"},
+                              {"ProcessingTimeSessionWindows"},
                               {"SessionWindows"}};
   return set;
 }
@@ -91,22 +90,20 @@ std::optional<TransformNode> checkpoint_node(std::string_view code, PipelineIR& 
   PropertiesBuilder p;
   p.set_optional_unsigned("interval_ms", parse_u64(*interval));
   p.set_optional_text("mode", first_group(code, "CheckpointingMode.", checkpoint_mode()));
-  p.set_optional_unsigned("timeout_ms",
-                          first_count(code, "set_checkpoint_timeout(", checkpoint_timeout()));
+  p.set_optional_unsigned("timeout_ms", first_count(code, "set_checkpoint_timeout(", checkpoint_timeout()));
   p.set_optional_unsigned("min_pause_ms",
                           first_count(code, "set_min_pause_between_checkpoints(", min_pause()));
   return marker_node(single_id(ir, "flink_checkpoint_config"), "CheckpointConfig",
                      transform::Custom{"flink_checkpoint_config"},
-                     frameworks::first_matching_line(code, kLead, checkpointing()),
-                     ir.keep_properties(p));
+                     frameworks::first_matching_line(code, kLead, checkpointing()), ir.keep_properties(p));
 }
 
 std::optional<TransformNode> state_backend_node(std::string_view code, PipelineIR& ir) {
   const std::size_t core = find_literal(code, kBackendCore);
   if (core == std::string_view::npos) return std::nullopt;
   // No backend name can start further back than its longest prefix.
-  const auto backend = state_backends().find(
-      code, core > kBackendLongestPrefix ? core - kBackendLongestPrefix : 0);
+  const auto backend =
+      state_backends().find(code, core > kBackendLongestPrefix ? core - kBackendLongestPrefix : 0);
   if (!backend) return std::nullopt;
   PropertiesBuilder p;
   p.set_text("backend", backend->text);
@@ -120,8 +117,8 @@ std::optional<TransformNode> state_backend_node(std::string_view code, PipelineI
   p.set_optional_bool("incremental", incremental);
   // A literal never spans lines, so the leftmost match is on the first line that has one.
   return marker_node(single_id(ir, "flink_state_backend"), "StateBackend",
-                     transform::Custom{"flink_state_backend"},
-                     LineLocator(code).at(backend->pos).index, ir.keep_properties(p));
+                     transform::Custom{"flink_state_backend"}, LineLocator(code).at(backend->pos).index,
+                     ir.keep_properties(p));
 }
 
 // The snake-case bound wins wherever it stands, even when its number does not parse.
@@ -132,8 +129,7 @@ std::optional<TransformNode> watermark_node(std::string_view code, PipelineIR& i
   if (!seconds) seconds = first_group(code, "forBoundedOutOfOrderness(", bounded_watermark_java());
   if (seconds) {
     bound = parse_u64(*seconds);
-  } else if (contains(code, "for_monotonous_timestamps(") ||
-             contains(code, "forMonotonousTimestamps(")) {
+  } else if (contains(code, "for_monotonous_timestamps(") || contains(code, "forMonotonousTimestamps(")) {
     strategy = "monotonous";
   } else {
     return std::nullopt;
@@ -163,8 +159,7 @@ std::vector<KeyedLine> find_keyed_lines(std::string_view code, PipelineIR& ir) {
   for_each_line_with(code, kCall, [&](const LineLocator::Line& line, std::size_t pos) {
     if (is_comment_line(line.text)) return;
     // Later calls on the line close at the same ")" or not at all.
-    const std::size_t open =
-        pos + kCall.size() - static_cast<std::size_t>(line.text.data() - code.data());
+    const std::size_t open = pos + kCall.size() - static_cast<std::size_t>(line.text.data() - code.data());
     const std::size_t close = line.text.find(')', open);
     if (close == std::string_view::npos) return;
     const std::string_view key = trim(line.text.substr(open, close - open));
@@ -221,9 +216,8 @@ class WindowNodes {
                                                   : KeptText("tumbling");
     window.duration_sec = w.duration_sec;
     const bool processing = contains(m, "ProcessingTime");
-    const Properties p = domains_[processing ? 1 : 0].get(ir, [&](PropertiesBuilder& b) {
-      b.set_text("time_domain", processing ? "processing" : "event");
-    });
+    const Properties p = domains_[processing ? 1 : 0].get(
+        ir, [&](PropertiesBuilder& b) { b.set_text("time_domain", processing ? "processing" : "event"); });
     return marker_node(ids_(ir, w.index), "Window", std::move(window), w.index, p,
                        static_list<kWindowedStream>());
   }
@@ -250,9 +244,8 @@ Result<PipelineIR> FlinkFrameworkParser::parse(std::string_view code) const {
   if (backend) ir.nodes.push_back(*backend);
   IdMaker keyed_ids("flink_keyed_state");
   for (const KeyedLine& k : keyed) {
-    ir.nodes.push_back(marker_node(keyed_ids(ir, k.index), "KeyBy",
-                                   transform::Custom{"flink_keyed_state"}, k.index, k.properties,
-                                   static_list<kKeyedStream>()));
+    ir.nodes.push_back(marker_node(keyed_ids(ir, k.index), "KeyBy", transform::Custom{"flink_keyed_state"},
+                                   k.index, k.properties, static_list<kKeyedStream>()));
   }
   if (watermark) ir.nodes.push_back(*watermark);
   WindowNodes window_nodes;
@@ -269,9 +262,9 @@ Result<PipelineIR> FlinkFrameworkParser::parse(std::string_view code) const {
 }
 
 std::vector<const re2::RE2*> FlinkFrameworkParser::patterns() {
-  return {&checkpointing(),       &checkpoint_mode(),        &checkpoint_timeout(),
-          &min_pause(),           &rocksdb_incremental(),    &rocksdb_path_incremental(),
-          &bounded_watermark(),   &bounded_watermark_java(), &time_seconds(),
+  return {&checkpointing(),     &checkpoint_mode(),        &checkpoint_timeout(),
+          &min_pause(),         &rocksdb_incremental(),    &rocksdb_path_incremental(),
+          &bounded_watermark(), &bounded_watermark_java(), &time_seconds(),
           &time_minutes()};
 }
 

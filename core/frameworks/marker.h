@@ -72,8 +72,6 @@ class SharedProperties {
 };
 
 // The identifier of the one node of a kind that a whole text gives.
-inline KeptText single_id(PipelineIR& ir, std::string_view kind) {
-  return ir.keep(make_node_id(kind, 0));
-}
+inline KeptText single_id(PipelineIR& ir, std::string_view kind) { return ir.keep(make_node_id(kind, 0)); }
 
 }  // namespace dadeduzevov::frameworks

@@ -22,14 +22,11 @@ namespace {
 constexpr std::size_t kLongestOpening = 3;
 
 bool starts_with_at(std::string_view text, std::size_t pos, std::string_view word) noexcept {
-  return text.size() - pos >= word.size() &&
-         std::memcmp(text.data() + pos, word.data(), word.size()) == 0;
+  return text.size() - pos >= word.size() && std::memcmp(text.data() + pos, word.data(), word.size()) == 0;
 }
 
 #if defined(__SSE2__)
-__m128i load16(const char* p) noexcept {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+__m128i load16(const char* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 #endif
 
 bool is_word_code_point(UChar32 c) noexcept {
@@ -66,8 +63,7 @@ std::string unicode_pattern(std::string_view pattern) {
         out += in_class ? space.substr(1, space.size() - 2) : space;
         break;
       case 'b':
-      case 'B':
-        throw std::logic_error("word boundaries are tested by hand: " + std::string(pattern));
+      case 'B': throw std::logic_error("word boundaries are tested by hand: " + std::string(pattern));
       default:
         out += '\\';
         out += escaped;
@@ -82,8 +78,7 @@ const RE2& checked(const RE2& re) {
   return re;
 }
 
-std::size_t find_literal(std::string_view text, std::string_view needle,
-                         std::size_t from) noexcept {
+std::size_t find_literal(std::string_view text, std::string_view needle, std::size_t from) noexcept {
   const std::size_t n = needle.size();
   if (from > text.size() || text.size() - from < n) return std::string_view::npos;
   if (n == 0) return from;
@@ -97,10 +92,9 @@ std::size_t find_literal(std::string_view text, std::string_view needle,
     const __m128i last = _mm_set1_epi8(needle[n - 1]);
     const std::size_t starts_end = text.size() - n + 1;  // one past the last possible start
     for (; from + 16 <= starts_end; from += 16) {
-      const __m128i fit = _mm_and_si128(
-          _mm_and_si128(_mm_cmpeq_epi8(load16(data + from), first),
-                        _mm_cmpeq_epi8(load16(data + from + 1), second)),
-          _mm_cmpeq_epi8(load16(data + from + n - 1), last));
+      const __m128i fit = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load16(data + from), first),
+                                                      _mm_cmpeq_epi8(load16(data + from + 1), second)),
+                                        _mm_cmpeq_epi8(load16(data + from + n - 1), last));
       for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(fit)); mask != 0; mask &= mask - 1) {
         const std::size_t pos = from + static_cast<std::size_t>(std::countr_zero(mask));
         if (std::memcmp(data + pos + 1, needle.data() + 1, n - 2) == 0) return pos;
@@ -174,8 +168,7 @@ LiteralSet::LiteralSet(std::initializer_list<Literal> alternatives) : alternativ
   }
 }
 
-std::optional<LiteralMatch> LiteralSet::match_at(std::string_view text,
-                                                 std::size_t pos) const noexcept {
+std::optional<LiteralMatch> LiteralSet::match_at(std::string_view text, std::size_t pos) const noexcept {
   std::uint32_t bits = by_first_byte_[static_cast<unsigned char>(text[pos])];
   if (pos + 1 < text.size()) {
     bits &= by_second_byte_[static_cast<unsigned char>(text[pos + 1])];
@@ -193,8 +186,7 @@ std::optional<LiteralMatch> LiteralSet::match_at(std::string_view text,
   return std::nullopt;
 }
 
-std::optional<LiteralMatch> LiteralSet::scan(std::string_view text,
-                                             std::size_t from) const noexcept {
+std::optional<LiteralMatch> LiteralSet::scan(std::string_view text, std::size_t from) const noexcept {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t pos = from; pos < text.size(); ++pos) {
     if (by_first_byte_[bytes[pos]] == 0) continue;
@@ -203,13 +195,11 @@ std::optional<LiteralMatch> LiteralSet::scan(std::string_view text,
   return std::nullopt;
 }
 
-std::optional<LiteralMatch> LiteralSet::find(std::string_view text,
-                                             std::size_t from) const noexcept {
+std::optional<LiteralMatch> LiteralSet::find(std::string_view text, std::size_t from) const noexcept {
   return lead_ != Lead::kNone ? find_by_lead(text, from) : find_by_openings(text, from);
 }
 
-std::optional<LiteralMatch> LiteralSet::find_by_lead(std::string_view text,
-                                                     std::size_t from) const noexcept {
+std::optional<LiteralMatch> LiteralSet::find_by_lead(std::string_view text, std::size_t from) const noexcept {
 #if defined(__SSE2__)
   // Sixty-four starts at a time: a start is a candidate only when its lead
   // byte is one of the set's, and the byte tables in match_at reject most
@@ -219,18 +209,15 @@ std::optional<LiteralMatch> LiteralSet::find_by_lead(std::string_view text,
   const __m128i lead1 = _mm_set1_epi8(lead_bytes_[1]);
   // For a range, lowest..highest moved to the bottom of the signed bytes.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - lead_bytes_[0]));
-  const __m128i past_high =
-      _mm_set1_epi8(static_cast<char>(-128 + (lead_bytes_[1] - lead_bytes_[0]) + 1));
+  const __m128i past_high = _mm_set1_epi8(static_cast<char>(-128 + (lead_bytes_[1] - lead_bytes_[0]) + 1));
   const char* data = text.data();
   for (; from + lead_offset_ + 64 < text.size(); from += 64) {
     std::uint64_t mask = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       const __m128i block = load16(data + from + lead_offset_ + 16 * part);
-      const __m128i hits =
-          range ? _mm_cmplt_epi8(_mm_add_epi8(block, shift), past_high)
-                : _mm_or_si128(_mm_cmpeq_epi8(block, lead0), _mm_cmpeq_epi8(block, lead1));
-      mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-              << (16 * part);
+      const __m128i hits = range ? _mm_cmplt_epi8(_mm_add_epi8(block, shift), past_high)
+                                 : _mm_or_si128(_mm_cmpeq_epi8(block, lead0), _mm_cmpeq_epi8(block, lead1));
+      mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * part);
     }
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t pos = from + static_cast<std::size_t>(std::countr_zero(mask));
@@ -322,12 +309,11 @@ std::optional<std::size_t> first_matching_line(std::string_view text, std::strin
     const std::size_t pos = find_literal(text, lead, from);
     if (pos == std::string_view::npos) return std::nullopt;
     const LineLocator::Line line = lines.at(pos);
-    const auto line_end =
-        static_cast<std::size_t>(line.text.data() - text.data()) + line.text.size();
+    const auto line_end = static_cast<std::size_t>(line.text.data() - text.data()) + line.text.size();
     // One search covers every start in the rest of the line; the text past
     // the line's end is out of view.
-    if (pos <= line_end && re.Match(re2::StringPiece(text.data(), text.size()), pos, line_end,
-                                    RE2::UNANCHORED, nullptr, 0)) {
+    if (pos <= line_end &&
+        re.Match(re2::StringPiece(text.data(), text.size()), pos, line_end, RE2::UNANCHORED, nullptr, 0)) {
       return line.index;
     }
     from = line.next;

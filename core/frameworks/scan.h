@@ -57,8 +57,7 @@ const RE2& compiled() {
 }
 
 // Offset of the first `needle` in text at or after `from`, or npos.
-std::size_t find_literal(std::string_view text, std::string_view needle,
-                         std::size_t from = 0) noexcept;
+std::size_t find_literal(std::string_view text, std::string_view needle, std::size_t from = 0) noexcept;
 inline bool contains(std::string_view text, std::string_view needle) noexcept {
   return find_literal(text, needle) != std::string_view::npos;
 }
@@ -100,8 +99,7 @@ class LiteralSet {
 
   std::optional<LiteralMatch> scan(std::string_view text, std::size_t from) const noexcept;
   std::optional<LiteralMatch> find_by_lead(std::string_view text, std::size_t from) const noexcept;
-  std::optional<LiteralMatch> find_by_openings(std::string_view text,
-                                               std::size_t from) const noexcept;
+  std::optional<LiteralMatch> find_by_openings(std::string_view text, std::size_t from) const noexcept;
 
   std::vector<Literal> alternatives_;
   // Bit k: alternative k has this byte first (second); a one-byte

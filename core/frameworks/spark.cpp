@@ -25,17 +25,13 @@ constexpr std::string_view kNotSpark =
 
 // Patterns compiled once per process; each begins with the literal passed
 // beside it to `first_group`, except the broadcast hint, only tested for.
-const RE2& shuffle_partitions() {
-  return compiled<R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))">();
-}
+const RE2& shuffle_partitions() { return compiled<R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))">(); }
 const RE2& broadcast_hint() { return compiled<R"(broadcast\(|\.hint\(\s*["']broadcast["'])">(); }
 const RE2& broadcast_threshold() {
   return compiled<R"(autoBroadcastJoinThreshold["']?\s*,\s*["']?(-?\d+))">();
 }
 const RE2& join_key() { return compiled<R"(on\s*=\s*["']([^"']+)["'])">(); }
-const RE2& output_mode() {
-  return compiled<R"(outputMode\(\s*["'](append|update|complete)["'])">();
-}
+const RE2& output_mode() { return compiled<R"(outputMode\(\s*["'](append|update|complete)["'])">(); }
 
 // The method calls the parser looks for, all opening with '.': the wide
 // transformations (in kWideOps order), the caching calls, and the settings
@@ -44,14 +40,14 @@ const RE2& output_mode() {
 // so no two occurrences overlap: the walk meets every occurrence of every
 // literal, just as a separate search for each group would.
 const LiteralSet& method_calls() {
-  static const LiteralSet set{
-      {".groupBy("},     {".join("},    {".distinct("}, {".repartition("}, {".coalesce("},
-      {".orderBy("},     {".sort("},    {".cache()"},   {".persist("},     {".unpersist("},
-      {".writeStream"},  {".trigger("}, {".withWatermark("}};
+  static const LiteralSet set{{".groupBy("},      {".join("},      {".distinct("},   {".repartition("},
+                              {".coalesce("},     {".orderBy("},   {".sort("},       {".cache()"},
+                              {".persist("},      {".unpersist("}, {".writeStream"}, {".trigger("},
+                              {".withWatermark("}};
   return set;
 }
-constexpr std::array<std::string_view, 7> kWideOps = {
-    "groupby", "join", "distinct", "repartition", "coalesce", "orderby", "sort"};
+constexpr std::array<std::string_view, 7> kWideOps = {"groupby",  "join",    "distinct", "repartition",
+                                                      "coalesce", "orderby", "sort"};
 // Indexes of the alternatives of method_calls().
 enum Call : std::size_t {
   kGroupBy = 0,
@@ -71,8 +67,7 @@ const LiteralSet& streaming_sources() {
 }
 
 bool is_spark(std::string_view code) noexcept {
-  return contains(code, "pyspark") || contains(code, "SparkSession") ||
-         contains(code, "SparkContext");
+  return contains(code, "pyspark") || contains(code, "SparkSession") || contains(code, "SparkContext");
 }
 
 // Present always, first; null when no count is set or it does not fit.
@@ -81,8 +76,7 @@ TransformNode shuffle_config_node(std::string_view code, PipelineIR& ir) {
   p.set_optional_unsigned("shuffle_partitions",
                           first_count(code, "shuffle.partitions", shuffle_partitions()));
   return marker_node(single_id(ir, "spark_shuffle_config"), "ShuffleConfig",
-                     transform::Custom{"spark_shuffle_config"}, std::nullopt,
-                     ir.keep_properties(p));
+                     transform::Custom{"spark_shuffle_config"}, std::nullopt, ir.keep_properties(p));
 }
 
 // Per-line facts are gathered first and become nodes once their number is
@@ -141,7 +135,7 @@ class JoinLines {
 MethodCalls read_method_calls(std::string_view code, PipelineIR& ir) {
   MethodCalls calls;
   LineLocator lines(code);
-  LineLocator::Line line;  // the line of the last wide transformation or join
+  LineLocator::Line line;     // the line of the last wide transformation or join
   std::size_t wide_done = 0;  // lines starting before these offsets are recorded
   std::size_t join_done = 0;
   JoinLines join_line(ir);
@@ -184,8 +178,7 @@ class WideNodes {
     KeptText& name = names_[w.op];
     if (name.empty()) name = ir.keep("WideTransform_" + std::string(op));
     const Properties p = properties_[w.op].get(ir, [&](PropertiesBuilder& b) { b.set_text("op", op); });
-    return marker_node(ids_(ir, w.index), name, transform::Custom{"spark_wide_transform"},
-                       w.index, p);
+    return marker_node(ids_(ir, w.index), name, transform::Custom{"spark_wide_transform"}, w.index, p);
   }
 
  private:
@@ -206,8 +199,7 @@ std::optional<TransformNode> broadcast_threshold_node(std::string_view code, Pip
 }
 
 // Every setting is searched in the whole text, not tied to the query.
-TransformNode streaming_query_node(std::string_view code, const MethodCalls& calls,
-                                   PipelineIR& ir) {
+TransformNode streaming_query_node(std::string_view code, const MethodCalls& calls, PipelineIR& ir) {
   PropertiesBuilder p;
   p.set_bool("has_checkpoint_location", contains(code, "checkpointLocation"));
   p.set_bool("trigger_configured", calls.trigger);
@@ -215,8 +207,7 @@ TransformNode streaming_query_node(std::string_view code, const MethodCalls& cal
   p.set_bool("has_aggregation", calls.group_by);
   p.set_bool("has_watermark", calls.watermark);
   return marker_node(single_id(ir, "spark_streaming_query"), "StreamingQuery",
-                     transform::Custom{"spark_streaming_query"}, std::nullopt,
-                     ir.keep_properties(p));
+                     transform::Custom{"spark_streaming_query"}, std::nullopt, ir.keep_properties(p));
 }
 
 std::optional<TransformNode> cache_usage_node(const MethodCalls& calls, PipelineIR& ir) {
@@ -224,8 +215,8 @@ std::optional<TransformNode> cache_usage_node(const MethodCalls& calls, Pipeline
   PropertiesBuilder p;
   p.set_unsigned("cache_call_count", calls.cache_calls);
   p.set_bool("has_unpersist", calls.unpersist);
-  return marker_node(single_id(ir, "spark_cache_usage"), "CacheUsage",
-                     transform::Custom{"spark_cache_usage"}, std::nullopt, ir.keep_properties(p));
+  return marker_node(single_id(ir, "spark_cache_usage"), "CacheUsage", transform::Custom{"spark_cache_usage"},
+                     std::nullopt, ir.keep_properties(p));
 }
 
 }  // namespace
@@ -249,8 +240,8 @@ Result<PipelineIR> SparkFrameworkParser::parse(std::string_view code) const {
   for (const WideLine& w : calls.wide) ir.nodes.push_back(wide_nodes(ir, w));
   IdMaker join_ids("spark_join");
   for (const JoinLine& j : calls.joins) {
-    ir.nodes.push_back(marker_node(join_ids(ir, j.index), "Join", transform::Custom{"spark_join"},
-                                   j.index, j.properties));
+    ir.nodes.push_back(
+        marker_node(join_ids(ir, j.index), "Join", transform::Custom{"spark_join"}, j.index, j.properties));
   }
   for (const auto* node : {&threshold, &query, &cache}) {
     if (*node) ir.nodes.push_back(**node);
@@ -265,8 +256,7 @@ Result<PipelineIR> SparkFrameworkParser::parse(std::string_view code) const {
 }
 
 std::vector<const re2::RE2*> SparkFrameworkParser::patterns() {
-  return {&shuffle_partitions(), &broadcast_hint(), &broadcast_threshold(), &join_key(),
-          &output_mode()};
+  return {&shuffle_partitions(), &broadcast_hint(), &broadcast_threshold(), &join_key(), &output_mode()};
 }
 
 }  // namespace dadeduzevov

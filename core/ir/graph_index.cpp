@@ -1,8 +1,8 @@
 #include "core/ir/graph_index.h"
 
 #include <algorithm>
-#include <string_view>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -272,16 +272,21 @@ std::vector<RunEnd> resolve_runs(const GraphIndex& index) {
 // means "nothing" in the maxima below: every real term is at least 1.
 struct DepthScratch {
   explicit DepthScratch(std::size_t vertices)
-      : walk(vertices, 0), depth(vertices, 0), parent(vertices, kNone), term(vertices, 0),
-        below(vertices, 0), aside(vertices, 0), entry(vertices, 0) {}
+      : walk(vertices, 0),
+        depth(vertices, 0),
+        parent(vertices, kNone),
+        term(vertices, 0),
+        below(vertices, 0),
+        aside(vertices, 0),
+        entry(vertices, 0) {}
 
-  std::vector<std::uint32_t> walk;    // which walk reached the vertex (+ 1)
-  std::vector<std::size_t> depth;     // steps from the walk's root
-  std::vector<Vertex> parent;         // the vertex it was entered from
-  std::vector<std::size_t> term;      // depth + 1, + 1 more if it met a visited successor
-  std::vector<std::size_t> below;     // max term over its run subtree (itself included)
-  std::vector<std::size_t> aside;     // max term over the run tree off its path and below it
-  std::vector<std::size_t> entry;     // max entry term of its proper run ancestors
+  std::vector<std::uint32_t> walk;  // which walk reached the vertex (+ 1)
+  std::vector<std::size_t> depth;   // steps from the walk's root
+  std::vector<Vertex> parent;       // the vertex it was entered from
+  std::vector<std::size_t> term;    // depth + 1, + 1 more if it met a visited successor
+  std::vector<std::size_t> below;   // max term over its run subtree (itself included)
+  std::vector<std::size_t> aside;   // max term over the run tree off its path and below it
+  std::vector<std::size_t> entry;   // max entry term of its proper run ancestors
   std::vector<std::pair<Vertex, std::size_t>> stack;
   std::vector<Vertex> order;
 };
@@ -365,8 +370,8 @@ Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
 
     // T: the fresh walk from h. The maxima are kept as terms are set, so
     // that they hold what the walk has reached wherever it stops.
-    std::size_t all_terms = 1;   // max term over T
-    std::size_t off_runs = 1;    // max term over T outside h's run tree
+    std::size_t all_terms = 1;  // max term over T
+    std::size_t off_runs = 1;   // max term over T outside h's run tree
     const auto reach = [&](Vertex v) {
       all_terms = std::max(all_terms, x.term[v]);
       if (!on_run_to_h(v)) off_runs = std::max(off_runs, x.term[v]);

@@ -36,9 +36,7 @@ class OptionalText {
   }
   constexpr void reset() noexcept { text_ = KeptText(); }
 
-  friend constexpr bool operator==(const OptionalText& t, std::nullopt_t) noexcept {
-    return !t.has_value();
-  }
+  friend constexpr bool operator==(const OptionalText& t, std::nullopt_t) noexcept { return !t.has_value(); }
 
  private:
   KeptText text_;

@@ -98,7 +98,7 @@ static_assert(sizeof(Edge) <= 32);
 std::string pcollection_label(std::size_t edge_index);
 
 struct PipelineIR {
-  std::string id;    // random version-4 UUID text
+  std::string id;  // random version-4 UUID text
   std::string name;
   std::vector<TransformNode> nodes;
   std::vector<Edge> edges;

@@ -9,8 +9,9 @@ namespace {
 
 template <class Entries>
 auto lower_bound_key(Entries& entries, std::string_view key) {
-  return std::lower_bound(entries.begin(), entries.end(), key,
-                          [](const auto& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+  return std::lower_bound(entries.begin(), entries.end(), key, [](const auto& entry, std::string_view k) {
+    return std::string_view(entry.first) < k;
+  });
 }
 
 }  // namespace

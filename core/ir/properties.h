@@ -37,7 +37,7 @@
 namespace dadeduzevov {
 
 struct JsonInteger {
-  bool negative = false;    // the value is -magnitude when set
+  bool negative = false;  // the value is -magnitude when set
   std::uint64_t magnitude = 0;
 };
 
@@ -80,7 +80,7 @@ class PropertiesBuilder {
   void set_text(KeptText key, std::string_view v) { put(key, v); }
   // A temporary string would be gone before `keep_in` copies it.
   template <class S>
-    requires std::same_as<S, std::string>
+  requires std::same_as<S, std::string>
   void set_text(KeptText key, S&& v) = delete;
   void set_unsigned(KeptText key, std::uint64_t v) { put(key, JsonInteger{false, v}); }
   void set_signed(KeptText key, std::int64_t v);

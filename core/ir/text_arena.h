@@ -71,16 +71,22 @@ class KeptText {
 
   // Compared as the texts they are: with each other, and with anything a
   // string_view can be made of (literals, strings, views).
-  friend constexpr bool operator==(const KeptText& a, const KeptText& b) noexcept { return a.text_ == b.text_; }
+  friend constexpr bool operator==(const KeptText& a, const KeptText& b) noexcept {
+    return a.text_ == b.text_;
+  }
   template <class Text>
-    requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_same_v<Text, KeptText>)
-  friend constexpr bool operator==(const KeptText& a, const Text& b) noexcept {
+  requires(std::is_convertible_v<const Text&, std::string_view> &&
+           !std::is_same_v<Text, KeptText>) friend constexpr bool
+  operator==(const KeptText& a, const Text& b) noexcept {
     return a.text_ == std::string_view(b);
   }
-  friend constexpr auto operator<=>(const KeptText& a, const KeptText& b) noexcept { return a.text_ <=> b.text_; }
+  friend constexpr auto operator<=>(const KeptText& a, const KeptText& b) noexcept {
+    return a.text_ <=> b.text_;
+  }
   template <class Text>
-    requires(std::is_convertible_v<const Text&, std::string_view> && !std::is_same_v<Text, KeptText>)
-  friend constexpr auto operator<=>(const KeptText& a, const Text& b) noexcept {
+  requires(std::is_convertible_v<const Text&, std::string_view> &&
+           !std::is_same_v<Text, KeptText>) friend constexpr auto
+  operator<=>(const KeptText& a, const Text& b) noexcept {
     return a.text_ <=> std::string_view(b);
   }
   friend std::ostream& operator<<(std::ostream& out, const KeptText& text);

@@ -92,9 +92,7 @@ struct DebugVisitor {
   void operator()(const transform::CombinePerKey& t) const {
     FieldWriter(out, "CombinePerKey").text("combine_fn", t.combine_fn);
   }
-  void operator()(const transform::Sink& t) const {
-    FieldWriter(out, "Sink").text("sink_type", t.sink_type);
-  }
+  void operator()(const transform::Sink& t) const { FieldWriter(out, "Sink").text("sink_type", t.sink_type); }
   void operator()(const transform::Custom& t) const {
     out.append("Custom(");
     append_debug_quoted(out, t.type);

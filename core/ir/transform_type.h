@@ -56,10 +56,9 @@ struct Custom {
 
 // Alternatives in this order; the index is the variant's ordinal.
 using TransformType =
-    std::variant<transform::Source, transform::ParDo, transform::GroupByKey,
-                 transform::CoGroupByKey, transform::Flatten, transform::Partition,
-                 transform::Windowing, transform::CombinePerKey, transform::Sink,
-                 transform::Custom>;
+    std::variant<transform::Source, transform::ParDo, transform::GroupByKey, transform::CoGroupByKey,
+                 transform::Flatten, transform::Partition, transform::Windowing, transform::CombinePerKey,
+                 transform::Sink, transform::Custom>;
 
 // One-line debug text: `Flatten`, `Custom("spark_join")`,
 // `GroupByKey { key_expr: None }`, `Sink { sink_type: "bigquery" }`, ...

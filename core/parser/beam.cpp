@@ -48,15 +48,13 @@ struct LineFacts {
   bool flatten = false, partition = false;
 
   bool any() const noexcept {
-    return read_text || read_bigquery || read_pubsub || pardo || group_by_key ||
-           combine_per_key || co_group_by_key || windowing || fixed || sliding || session ||
-           write_text || write_bigquery || write_pubsub || beam_io_write || flatten || partition;
+    return read_text || read_bigquery || read_pubsub || pardo || group_by_key || combine_per_key ||
+           co_group_by_key || windowing || fixed || sliding || session || write_text || write_bigquery ||
+           write_pubsub || beam_io_write || flatten || partition;
   }
   bool window() const noexcept { return windowing || fixed || sliding || session; }
   bool source() const noexcept { return read_text || read_bigquery || read_pubsub; }
-  bool sink() const noexcept {
-    return write_text || write_bigquery || write_pubsub || beam_io_write;
-  }
+  bool sink() const noexcept { return write_text || write_bigquery || write_pubsub || beam_io_write; }
 };
 
 // Every word `scan` tests for, each opening a case of its switch.
@@ -113,8 +111,7 @@ LineFacts scan(std::string_view line) noexcept {
   LineFacts f;
   // Only places where the first two bytes of a trigger word stand are
   // visited; every word tested below is one of those trigger words.
-  for (std::size_t i = find_trigger(line, 0); i != std::string_view::npos;
-       i = find_trigger(line, i + 1)) {
+  for (std::size_t i = find_trigger(line, 0); i != std::string_view::npos; i = find_trigger(line, i + 1)) {
     switch (line[i]) {
       case 'R':
         if (at(line, i, "ReadFrom")) {
@@ -127,9 +124,7 @@ LineFacts scan(std::string_view line) noexcept {
         f.pardo |= at(line, i, "ParDo");
         f.partition |= at(line, i, "Partition");
         break;
-      case 'G':
-        f.group_by_key |= at(line, i, "GroupByKey");
-        break;
+      case 'G': f.group_by_key |= at(line, i, "GroupByKey"); break;
       case 'C':
         f.combine_per_key |= at(line, i, "CombinePerKey");
         f.co_group_by_key |= at(line, i, "CoGroupByKey");
@@ -151,8 +146,7 @@ LineFacts scan(std::string_view line) noexcept {
         f.sliding |= at(line, i, "SlidingWindows");
         f.session |= at(line, i, "SessionWindows");
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return f;
@@ -259,12 +253,11 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
     // The DoFn's name is the end of the node's name: one kept text serves both.
     const KeptText kept_name =
         nodes.keep_joined(kPrefix, BeamPipelineParser::extract_dofn_name(line).value_or("DoFn"));
-    transform::ParDo pardo{
-        kept_name.substr(kPrefix.size()),
-        contains(line, "@beam.utils.timestamp_utils") || contains(line, "StateSpec") ||
-            contains(line, "TimerSpec"),
-        contains(line, "beam.pvalue.AsSingleton") || contains(line, "beam.pvalue.AsIter"),
-        contains(line, "beam.pvalue.TaggedOutput")};
+    transform::ParDo pardo{kept_name.substr(kPrefix.size()),
+                           contains(line, "@beam.utils.timestamp_utils") || contains(line, "StateSpec") ||
+                               contains(line, "TimerSpec"),
+                           contains(line, "beam.pvalue.AsSingleton") || contains(line, "beam.pvalue.AsIter"),
+                           contains(line, "beam.pvalue.TaggedOutput")};
     nodes.add_named_output(kept_name, std::move(pardo));
   }
   // c: also fires inside "CoGroupByKey", which then gives a second node below.
@@ -275,7 +268,7 @@ void parse_line(std::string_view line, const LineFacts& f, NodeAppender& nodes) 
   if (f.combine_per_key) {
     const auto fn = BeamPipelineParser::extract_dofn_name(line);
     nodes.add_fixed("CombinePerKey", transform::CombinePerKey{nodes.keep(fn.value_or("CombineFn"))},
-              static_list<kCombined>());
+                    static_list<kCombined>());
   }
   if (f.co_group_by_key) {
     nodes.add_fixed("CoGroupByKey", transform::CoGroupByKey{}, static_list<kCogrouped>());

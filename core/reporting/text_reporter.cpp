@@ -12,10 +12,10 @@ namespace {
 
 // Each emoji, bullet and arrow is a single code point, spelled out in UTF-8.
 constexpr std::string_view kHeader = "=== DaDeduzevov Analysis Report ===\n\n";
-constexpr std::string_view kCriticalHeading = "\xF0\x9F\x94\xB4 CRITICAL ISSUES\n";        // U+1F534
-constexpr std::string_view kHighHeading = "\xF0\x9F\x9F\xA0 HIGH PRIORITY ISSUES\n";       // U+1F7E0
-constexpr std::string_view kMediumHeading = "\xF0\x9F\x9F\xA1 MEDIUM PRIORITY ISSUES\n";   // U+1F7E1
-constexpr std::string_view kLowHeading = "\xF0\x9F\x9F\xA2 LOW PRIORITY ISSUES\n";         // U+1F7E2
+constexpr std::string_view kCriticalHeading = "\xF0\x9F\x94\xB4 CRITICAL ISSUES\n";       // U+1F534
+constexpr std::string_view kHighHeading = "\xF0\x9F\x9F\xA0 HIGH PRIORITY ISSUES\n";      // U+1F7E0
+constexpr std::string_view kMediumHeading = "\xF0\x9F\x9F\xA1 MEDIUM PRIORITY ISSUES\n";  // U+1F7E1
+constexpr std::string_view kLowHeading = "\xF0\x9F\x9F\xA2 LOW PRIORITY ISSUES\n";        // U+1F7E2
 constexpr std::string_view kBullet = "  \xE2\x80\xA2 ";                                   // U+2022
 constexpr std::string_view kArrow = "    \xE2\x86\x92 ";                                  // U+2192
 constexpr std::string_view kMetricsHeading = "=== Analysis Metrics ===\n\n";

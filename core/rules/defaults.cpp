@@ -4,9 +4,8 @@ namespace dadeduzevov {
 namespace {
 
 // The default keyword words, held once.
-constexpr std::string_view kHighRiskWords[] = {"customer", "tenant",  "org",
-                                               "account",  "user",    "organization",
-                                               "client",   "partner", "company"};
+constexpr std::string_view kHighRiskWords[] = {"customer",     "tenant", "org",     "account", "user",
+                                               "organization", "client", "partner", "company"};
 constexpr std::string_view kMediumRiskWords[] = {"hour", "day", "date", "month", "timestamp"};
 
 template <std::size_t N>

@@ -2,11 +2,11 @@
 // sections. Every part the text leaves out keeps its default; keys that name
 // no field are skipped at every level; any wrong kind ends the read with one
 // message naming what was found, what was expected and where.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <span>
-
-#include <fmt/format.h>
 
 #include "core/rules/rules.h"
 #include "core/support/decode.h"
@@ -22,12 +22,11 @@ using yaml::NodeId;
 using Failure = std::optional<std::string>;
 
 constexpr std::array<std::string_view, 4> kConfigFields = {"hotkey", "cost", "spark_join", "state"};
-constexpr std::array<std::string_view, 4> kHotKeyFields = {
-    "high_risk_patterns", "medium_risk_patterns", "low_cardinality_threshold",
-    "high_cardinality_downgrade_threshold"};
+constexpr std::array<std::string_view, 4> kHotKeyFields = {"high_risk_patterns", "medium_risk_patterns",
+                                                           "low_cardinality_threshold",
+                                                           "high_cardinality_downgrade_threshold"};
 constexpr std::array<std::string_view, 3> kCostFields = {
-    "dataflow_shuffle_cost_per_gb", "worker_machine_cost_per_hour",
-    "persistent_disk_cost_per_gb_month"};
+    "dataflow_shuffle_cost_per_gb", "worker_machine_cost_per_hour", "persistent_disk_cost_per_gb_month"};
 constexpr std::array<std::string_view, 4> kSparkJoinFields = {
     "high_risk_patterns", "broadcast_threshold_high_risk_bytes", "low_cardinality_threshold",
     "high_cardinality_downgrade_threshold"};
@@ -82,13 +81,12 @@ class RulesReader {
   }
 
   Failure read_state(NodeId id, StateRules& rules) const {
-    return read_record(id, "struct StateRules", kStateFields,
-                       [&](std::size_t, NodeId value) { return read_f64(value, rules.large_measured_state_size_gb); });
+    return read_record(id, "struct StateRules", kStateFields, [&](std::size_t, NodeId value) {
+      return read_f64(value, rules.large_measured_state_size_gb);
+    });
   }
 
-  bool is_empty_plain(const yaml::Node& n) const {
-    return n.kind == Kind::Scalar && n.plain && n.count == 0;
-  }
+  bool is_empty_plain(const yaml::Node& n) const { return n.kind == Kind::Scalar && n.plain && n.count == 0; }
 
   Failure fail(std::string message, const yaml::Node& at) const {
     return decode::at(std::move(message), at.mark.line, at.mark.column);
@@ -101,8 +99,8 @@ class RulesReader {
   // A mapping read key by key; an empty plain scalar leaves the record at
   // its defaults. Fields the mapping leaves out keep theirs as well.
   template <std::size_t N, class OnField>
-  Failure read_record(NodeId id, std::string_view expected,
-                      const std::array<std::string_view, N>& fields, OnField on_field) const {
+  Failure read_record(NodeId id, std::string_view expected, const std::array<std::string_view, N>& fields,
+                      OnField on_field) const {
     const yaml::Node& n = doc_.node(id);
     if (is_empty_plain(n)) return std::nullopt;
     if (n.kind != Kind::Mapping) return wrong_type(id, expected);

@@ -1,10 +1,10 @@
 #include "core/support/decode.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "core/support/debug_text.h"
 #include "core/support/format.h"
@@ -81,9 +81,7 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
   return fmt::format("invalid length {}, expected {}", length, expected);
 }
 
-std::string duplicate_field(std::string_view name) {
-  return fmt::format("duplicate field `{}`", name);
-}
+std::string duplicate_field(std::string_view name) { return fmt::format("duplicate field `{}`", name); }
 
 std::string at(std::string message, std::size_t line, std::size_t column) {
   fmt::format_to(std::back_inserter(message), " at line {} column {}", line, column);
@@ -97,8 +95,7 @@ double read_decimal(std::string_view text) noexcept {
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec != std::errc::result_out_of_range) return value;
   // from_chars leaves the value alone when it is out of range either way.
-  const double magnitude =
-      leading_exponent(text) < 0 ? 0.0 : std::numeric_limits<double>::infinity();
+  const double magnitude = leading_exponent(text) < 0 ? 0.0 : std::numeric_limits<double>::infinity();
   return negative ? -magnitude : magnitude;
 }
 

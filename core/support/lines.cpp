@@ -15,9 +15,7 @@ namespace dadeduzevov {
 namespace {
 
 #if defined(__SSE2__)
-__m128i load16(const char* p) noexcept {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+__m128i load16(const char* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 #endif
 
 // Occurrences of c in [p, end): sixteen bytes at a time into byte-wide

@@ -35,9 +35,9 @@ bool is_comment_line(std::string_view line) noexcept;
 class LineLocator {
  public:
   struct Line {
-    std::size_t index = 0;   // 0-based line number
-    std::string_view text;   // without its line feed and a carriage return before it
-    std::size_t next = 0;    // offset where the following line starts
+    std::size_t index = 0;  // 0-based line number
+    std::string_view text;  // without its line feed and a carriage return before it
+    std::size_t next = 0;   // offset where the following line starts
   };
 
   explicit LineLocator(std::string_view text) noexcept : text_(text) {}

@@ -14,9 +14,7 @@ std::atomic<LogSink> g_sink{nullptr};
 
 LogLevel max_log_level() noexcept { return g_max_level.load(std::memory_order_relaxed); }
 
-void set_max_log_level(LogLevel level) noexcept {
-  g_max_level.store(level, std::memory_order_relaxed);
-}
+void set_max_log_level(LogLevel level) noexcept { g_max_level.store(level, std::memory_order_relaxed); }
 
 void set_log_sink(LogSink sink) noexcept { g_sink.store(sink, std::memory_order_release); }
 

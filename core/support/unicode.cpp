@@ -10,9 +10,7 @@
 namespace dadeduzevov {
 namespace {
 
-bool is_ascii_space(unsigned char c) noexcept {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool is_ascii_space(unsigned char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Decodes the code point that ends at text[end - 1]; sets start to its first
 // byte. Returns -1 for an invalid sequence (start = end - 1).
@@ -94,8 +92,8 @@ void append_lower_icu(std::string_view run, std::string& out) {
   // Full lower-casing can grow a string (U+0130 becomes two code points).
   std::vector<UChar> lower(static_cast<std::size_t>(wide_len) * 3 + 1);
   status = U_ZERO_ERROR;
-  const int32_t lower_len = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()),
-                                         wide.data(), wide_len, "", &status);
+  const int32_t lower_len =
+      u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_len, "", &status);
   if (U_FAILURE(status)) {
     out.append(run);
     return;
@@ -103,8 +101,7 @@ void append_lower_icu(std::string_view run, std::string& out) {
   std::string utf8(static_cast<std::size_t>(lower_len) * 3 + 1, '\0');
   int32_t utf8_len = 0;
   status = U_ZERO_ERROR;
-  u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8_len, lower.data(), lower_len,
-              &status);
+  u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8_len, lower.data(), lower_len, &status);
   if (U_FAILURE(status)) {
     out.append(run);
     return;
@@ -121,8 +118,8 @@ std::string to_lower(std::string_view text) {
 }
 
 void append_lower(std::string_view text, std::string& out) {
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+  const bool ascii =
+      std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
   if (ascii) {
     const std::size_t start = out.size();
     out.resize(start + text.size());

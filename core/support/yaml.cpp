@@ -1,13 +1,12 @@
 #include "core/support/yaml.h"
 
+#include <fmt/format.h>
 #include <yaml.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "core/support/decode.h"
 
@@ -51,8 +50,7 @@ class Parser {
     ok_ = yaml_parser_initialize(&parser_) == 1;
     // libyaml refuses a null input pointer, even with length 0.
     static constexpr unsigned char kEmpty[] = "";
-    const auto* input =
-        text.empty() ? kEmpty : reinterpret_cast<const unsigned char*>(text.data());
+    const auto* input = text.empty() ? kEmpty : reinterpret_cast<const unsigned char*>(text.data());
     if (ok_) yaml_parser_set_input_string(&parser_, input, text.size());
   }
   ~Parser() {
@@ -67,19 +65,17 @@ class Parser {
   // libyaml's problem, its position, and the context it was found in.
   std::string error_text(std::string_view text) const {
     if (parser_.error == YAML_MEMORY_ERROR) return "out of memory";
-    std::string out = parser_.problem != nullptr ? parser_.problem
-                                                 : "libyaml parser failed but there is no error";
+    std::string out =
+        parser_.problem != nullptr ? parser_.problem : "libyaml parser failed but there is no error";
     // The reader (encoding) stage knows only a byte offset.
-    const Mark problem = parser_.error == YAML_READER_ERROR
-                             ? mark_at_offset(text, parser_.problem_offset)
-                             : to_mark(parser_.problem_mark);
+    const Mark problem = parser_.error == YAML_READER_ERROR ? mark_at_offset(text, parser_.problem_offset)
+                                                            : to_mark(parser_.problem_mark);
     out = at(std::move(out), problem);
     if (parser_.context != nullptr) {
       fmt::format_to(std::back_inserter(out), ", {}", parser_.context);
       const Mark context = to_mark(parser_.context_mark);
       if (context.line != problem.line || context.column != problem.column) {
-        fmt::format_to(std::back_inserter(out), " at line {} column {}", context.line,
-                       context.column);
+        fmt::format_to(std::back_inserter(out), " at line {} column {}", context.line, context.column);
       }
     }
     return out;
@@ -127,12 +123,11 @@ class Builder {
       const yaml_event_t& e = event.raw;
       const Mark mark = to_mark(e.start_mark);
       switch (e.type) {
-        case YAML_STREAM_END_EVENT:
-          return std::move(doc_);
+        case YAML_STREAM_END_EVENT: return std::move(doc_);
         case YAML_DOCUMENT_START_EVENT:
           if (++documents > 1) {
-            return Error{at("deserializing from YAML containing more than one document is not supported",
-                            mark)};
+            return Error{
+                at("deserializing from YAML containing more than one document is not supported", mark)};
           }
           break;
         case YAML_ALIAS_EVENT: {
@@ -163,9 +158,7 @@ class Builder {
           break;
         }
         case YAML_SEQUENCE_END_EVENT:
-        case YAML_MAPPING_END_EVENT:
-          close();
-          break;
+        case YAML_MAPPING_END_EVENT: close(); break;
         default:  // stream start, document end
           break;
       }
@@ -283,8 +276,8 @@ Scalar resolve_plain(std::string_view text) {
     s.type = Scalar::Type::Null;
     return s;
   }
-  if (text == "true" || text == "True" || text == "TRUE" || text == "false" ||
-      text == "False" || text == "FALSE") {
+  if (text == "true" || text == "True" || text == "TRUE" || text == "false" || text == "False" ||
+      text == "FALSE") {
     s.type = Scalar::Type::Bool;
     s.boolean = text.front() == 't' || text.front() == 'T';
     return s;

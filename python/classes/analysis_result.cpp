@@ -66,9 +66,8 @@ PyObject* total_score(PyObject* self, PyObject*) noexcept {
 }
 
 PyObject* finding_count(PyObject* self, PyObject*) noexcept {
-  return guarded([&] {
-    return to_python(static_cast<std::uint64_t>(result_of(self).findings.size())).release();
-  });
+  return guarded(
+      [&] { return to_python(static_cast<std::uint64_t>(result_of(self).findings.size())).release(); });
 }
 
 PyObject* result_repr(PyObject* self) noexcept {
@@ -88,8 +87,7 @@ PyObject* result_repr(PyObject* self) noexcept {
 }
 
 PyGetSetDef kGetters[] = {
-    {"analyzer_name", &get<AnalysisResult, &AnalysisResult::analyzer_name>, nullptr, nullptr,
-     nullptr},
+    {"analyzer_name", &get<AnalysisResult, &AnalysisResult::analyzer_name>, nullptr, nullptr, nullptr},
     {"version", &get<AnalysisResult, &AnalysisResult::version>, nullptr, nullptr, nullptr},
     {"findings", &get_findings, nullptr, nullptr, nullptr},
     {"metrics", &get_metrics, nullptr, nullptr, nullptr},
@@ -99,8 +97,7 @@ PyGetSetDef kGetters[] = {
 };
 
 PyMethodDef kMethods[] = {
-    {"critical_findings", &critical_findings, METH_NOARGS,
-     DADEDUZEVOV_SELF_SIGNATURE("critical_findings")},
+    {"critical_findings", &critical_findings, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("critical_findings")},
     {"high_findings", &high_findings, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("high_findings")},
     {"total_score", &total_score, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("total_score")},
     {"finding_count", &finding_count, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("finding_count")},

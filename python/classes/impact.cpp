@@ -42,8 +42,7 @@ PyObject* impact_repr(PyObject* self) noexcept {
 
 // One declaration gives the class's text signature and its argument matching.
 // Argument errors name the callee "PyImpact.__new__()".
-constexpr Param kParams[] = {
-    {"latency_multiplier"}, {"cost_delta_monthly"}, {"affected_records_percent"}};
+constexpr Param kParams[] = {{"latency_multiplier"}, {"cost_delta_monthly"}, {"affected_records_percent"}};
 constexpr Signature kSignature{"PyImpact.__new__", kParams};
 
 // Each value is None (absent) or anything with a float conversion; no range
@@ -70,8 +69,7 @@ PyObject* impact_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexc
 PyGetSetDef kGetters[] = {
     {"latency_multiplier", &get<Impact, &Impact::latency_multiplier>, nullptr, nullptr, nullptr},
     {"cost_delta_monthly", &get<Impact, &Impact::cost_delta_monthly>, nullptr, nullptr, nullptr},
-    {"affected_records_percent", &get<Impact, &Impact::affected_records_percent>, nullptr,
-     nullptr, nullptr},
+    {"affected_records_percent", &get<Impact, &Impact::affected_records_percent>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -2,10 +2,10 @@
 // of `nodes` or of a node query hands out new node objects, so nothing a
 // caller does to them reaches the pipeline. Node ids repeat in Beam graphs:
 // `get_node` takes the first node that bears the id.
+#include <fmt/format.h>
+
 #include <string>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "core/ir/transform_type.h"
 #include "python/args.h"
@@ -96,15 +96,13 @@ PyObject* get_sink_nodes(PyObject* self, PyObject*) noexcept {
 }
 
 PyObject* node_count(PyObject* self, PyObject*) noexcept {
-  return guarded([&] {
-    return to_python(static_cast<std::uint64_t>(pipeline_of(self).graph.nodes.size())).release();
-  });
+  return guarded(
+      [&] { return to_python(static_cast<std::uint64_t>(pipeline_of(self).graph.nodes.size())).release(); });
 }
 
 PyObject* edge_count(PyObject* self, PyObject*) noexcept {
-  return guarded([&] {
-    return to_python(static_cast<std::uint64_t>(pipeline_of(self).graph.edges.size())).release();
-  });
+  return guarded(
+      [&] { return to_python(static_cast<std::uint64_t>(pipeline_of(self).graph.edges.size())).release(); });
 }
 
 PyObject* get_nodes(PyObject* self, void*) noexcept {
@@ -113,17 +111,18 @@ PyObject* get_nodes(PyObject* self, void*) noexcept {
 
 PyObject* get_edges(PyObject* self, void*) noexcept {
   return guarded([&] {
-    return list_of(pipeline_of(self).graph.edges, [](const Edge& edge) {
-      return to_python(EdgeValue{.from = std::string(edge.from), .to = std::string(edge.to)});
-    }).release();
+    return list_of(pipeline_of(self).graph.edges,
+                   [](const Edge& edge) {
+                     return to_python(EdgeValue{.from = std::string(edge.from), .to = std::string(edge.to)});
+                   })
+        .release();
   });
 }
 
 constexpr Param kNodeIdParam[] = {{"node_id"}};
 constexpr Signature kGetNodeSignature{"PyPipelineIR.get_node", kNodeIdParam};
 
-PyObject* get_node(PyObject* self, PyObject* const* stack, Py_ssize_t nargs,
-                   PyObject* kwnames) noexcept {
+PyObject* get_node(PyObject* self, PyObject* const* stack, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return guarded([&]() -> PyObject* {
     Arguments args(kGetNodeSignature);
     if (!match_fastcall(args, stack, nargs, kwnames)) return nullptr;
@@ -160,8 +159,7 @@ PyMethodDef kPipelineMethods[] = {
     // through void(*)() keeps -Wcast-function-type quiet about it.
     {"get_node", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&get_node)),
      METH_FASTCALL | METH_KEYWORDS, "get_node($self, node_id)\n--\n\n"},
-    {"get_source_nodes", &get_source_nodes, METH_NOARGS,
-     DADEDUZEVOV_SELF_SIGNATURE("get_source_nodes")},
+    {"get_source_nodes", &get_source_nodes, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("get_source_nodes")},
     {"get_sink_nodes", &get_sink_nodes, METH_NOARGS, DADEDUZEVOV_SELF_SIGNATURE("get_sink_nodes")},
     kReduceEx,
     {nullptr, nullptr, 0, nullptr},
@@ -192,9 +190,9 @@ PipelineValue convert_pipeline(PipelineIR&& pipeline) {
   std::string type;
   for (const TransformNode& node : pipeline.nodes) {
     type = debug_text(node.node_type);
-    value.type_words.push_back(
-        static_cast<std::uint8_t>((type.find("Source") != std::string::npos ? PipelineValue::kHoldsSource : 0) |
-                                  (type.find("Sink") != std::string::npos ? PipelineValue::kHoldsSink : 0)));
+    value.type_words.push_back(static_cast<std::uint8_t>(
+        (type.find("Source") != std::string::npos ? PipelineValue::kHoldsSource : 0) |
+        (type.find("Sink") != std::string::npos ? PipelineValue::kHoldsSink : 0)));
   }
   value.graph = std::move(pipeline);
   return value;

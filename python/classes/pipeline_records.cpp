@@ -1,8 +1,8 @@
 // PyPipelineSummary and PyPipelineStats: figures about a parsed pipeline.
 // Floats in the reprs take the plain form: 4.0 shows as 4, 4.5 as 4.5.
-#include <string>
-
 #include <fmt/format.h>
+
+#include <string>
 
 #include "core/support/format.h"
 #include "python/classes/pipeline_classes.h"
@@ -18,11 +18,10 @@ using Summary = PipelineSummaryValue;
 PyObject* summary_repr(PyObject* self) noexcept {
   return guarded([&] {
     const Summary& s = value_of<Summary>(self);
-    return to_python(fmt::format(
-                         "PipelineSummary(name='{}', nodes={}, edges={}, sources={}, sinks={}, "
-                         "complexity={})",
-                         s.name, s.node_count, s.edge_count, s.source_count, s.sink_count,
-                         format_plain(s.complexity)))
+    return to_python(fmt::format("PipelineSummary(name='{}', nodes={}, edges={}, sources={}, sinks={}, "
+                                 "complexity={})",
+                                 s.name, s.node_count, s.edge_count, s.source_count, s.sink_count,
+                                 format_plain(s.complexity)))
         .release();
   });
 }
@@ -55,9 +54,8 @@ using Stats = PipelineStatsValue;
 PyObject* stats_repr(PyObject* self) noexcept {
   return guarded([&] {
     const Stats& s = value_of<Stats>(self);
-    return to_python(
-               fmt::format("PipelineStats(nodes={}, edges={}, sources={}, sinks={}, depth={})",
-                           s.total_nodes, s.total_edges, s.source_count, s.sink_count, s.max_depth))
+    return to_python(fmt::format("PipelineStats(nodes={}, edges={}, sources={}, sinks={}, depth={})",
+                                 s.total_nodes, s.total_edges, s.source_count, s.sink_count, s.max_depth))
         .release();
   });
 }

@@ -20,16 +20,14 @@ Ref to_python(std::uint64_t value) {
   return Ref::steal(PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(value)));
 }
 
-Ref to_python(std::int64_t value) {
-  return Ref::steal(PyLong_FromLongLong(static_cast<long long>(value)));
-}
+Ref to_python(std::int64_t value) { return Ref::steal(PyLong_FromLongLong(static_cast<long long>(value))); }
 
 PyObject* reduce_ex(PyObject* self, PyObject* protocol) noexcept {
   return guarded([&]() -> PyObject* {
     const long asked = PyLong_AsLong(protocol);
     if (asked == -1 && PyErr_Occurred()) return nullptr;
-    return PyObject_CallMethod(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__reduce_ex__",
-                               "Ol", self, std::max(asked, 2L));
+    return PyObject_CallMethod(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__reduce_ex__", "Ol", self,
+                               std::max(asked, 2L));
   });
 }
 

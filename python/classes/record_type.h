@@ -33,8 +33,7 @@ namespace dadeduzevov::py {
 
 template <class R>
 struct Record {
-  PyObject_HEAD
-  R value;
+  PyObject_HEAD R value;
 };
 
 // The value inside an instance of a class built on Record<R>.
@@ -62,13 +61,11 @@ void* dealloc_slot() noexcept {
 inline constexpr unsigned int kRecordFlags =
     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION;
 // Flags for a class with a constructor of its own (Py_tp_new), still final.
-inline constexpr unsigned int kConstructibleRecordFlags =
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
+inline constexpr unsigned int kConstructibleRecordFlags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
 
 // `name` is "dadeduzevov.<ClassName>" and must outlive the class (a literal).
 template <class R>
-PyType_Spec record_spec(const char* name, PyType_Slot* slots,
-                        unsigned int flags = kRecordFlags) noexcept {
+PyType_Spec record_spec(const char* name, PyType_Slot* slots, unsigned int flags = kRecordFlags) noexcept {
   return PyType_Spec{name, static_cast<int>(sizeof(Record<R>)), 0, flags, slots};
 }
 

@@ -41,15 +41,13 @@ constexpr PyGetSetDef kEnd{nullptr, nullptr, nullptr, nullptr, nullptr};
 // `{}` of a 32-bit float: shortest text of the 32-bit value, no exponent.
 std::string plain(float value) { return format_plain(value); }
 // `{:.N}`: fixed notation rounded from the exact 32-bit value.
-std::string fixed(float value, int decimals) {
-  return format_fixed(static_cast<double>(value), decimals);
-}
+std::string fixed(float value, int decimals) { return format_fixed(static_cast<double>(value), decimals); }
 
 // --- PySeveritySummary ---
 
 std::string severity_summary_text(const SeveritySummary& s) {
-  return fmt::format("SeveritySummary(critical={}, high={}, medium={}, low={}, info={})",
-                     s.critical_count, s.high_count, s.medium_count, s.low_count, s.info_count);
+  return fmt::format("SeveritySummary(critical={}, high={}, medium={}, low={}, info={})", s.critical_count,
+                     s.high_count, s.medium_count, s.low_count, s.info_count);
 }
 
 PyGetSetDef kSeveritySummaryGetters[] = {
@@ -65,8 +63,7 @@ PyGetSetDef kSeveritySummaryGetters[] = {
 
 std::string result_comparison_text(const ResultComparison& c) {
   return fmt::format("ResultComparison(added={}, removed={}, unchanged={}, severity_changed={})",
-                     c.findings_added, c.findings_removed, c.findings_unchanged,
-                     c.severity_changed);
+                     c.findings_added, c.findings_removed, c.findings_unchanged, c.severity_changed);
 }
 
 PyGetSetDef kResultComparisonGetters[] = {
@@ -94,8 +91,8 @@ PyGetSetDef kAnalyzerRankingGetters[] = {
 // --- PyFindingRecommendation ---
 
 std::string finding_recommendation_text(const FindingRecommendation& r) {
-  return fmt::format("FindingRecommendation(id='{}', priority={}, effort={}h)", r.finding_id,
-                     r.priority, plain(r.estimated_effort_hours));
+  return fmt::format("FindingRecommendation(id='{}', priority={}, effort={}h)", r.finding_id, r.priority,
+                     plain(r.estimated_effort_hours));
 }
 
 PyGetSetDef kFindingRecommendationGetters[] = {
@@ -110,24 +107,22 @@ PyGetSetDef kFindingRecommendationGetters[] = {
 // --- PyAnalyzerPerformance: the impact score is not shown ---
 
 std::string analyzer_performance_text(const AnalyzerPerformance& p) {
-  return fmt::format("AnalyzerPerformance(analyzer='{}', findings={}, confidence={})",
-                     p.analyzer_name, p.finding_count, fixed(p.avg_confidence, 2));
+  return fmt::format("AnalyzerPerformance(analyzer='{}', findings={}, confidence={})", p.analyzer_name,
+                     p.finding_count, fixed(p.avg_confidence, 2));
 }
 
 PyGetSetDef kAnalyzerPerformanceGetters[] = {
     attribute<AnalyzerPerformance, &AnalyzerPerformance::analyzer_name>("analyzer_name"),
     attribute<AnalyzerPerformance, &AnalyzerPerformance::finding_count>("finding_count"),
     attribute<AnalyzerPerformance, &AnalyzerPerformance::avg_confidence>("avg_confidence"),
-    attribute<AnalyzerPerformance, &AnalyzerPerformance::total_impact_score>(
-        "total_impact_score"),
+    attribute<AnalyzerPerformance, &AnalyzerPerformance::total_impact_score>("total_impact_score"),
     kEnd,
 };
 
 // --- PyPrioritizedFinding ---
 
 std::string prioritized_finding_text(const PrioritizedFinding& f) {
-  return fmt::format("PrioritizedFinding(id='{}', score={})", f.finding_id,
-                     fixed(f.priority_score, 2));
+  return fmt::format("PrioritizedFinding(id='{}', score={})", f.finding_id, fixed(f.priority_score, 2));
 }
 
 PyGetSetDef kPrioritizedFindingGetters[] = {
@@ -140,8 +135,8 @@ PyGetSetDef kPrioritizedFindingGetters[] = {
 // --- PyResultSnapshot ---
 
 std::string result_snapshot_text(const ResultSnapshot& s) {
-  return fmt::format("ResultSnapshot(findings={}, critical={}, risk={})", s.total_findings,
-                     s.critical_count, fixed(s.overall_risk_score, 1));
+  return fmt::format("ResultSnapshot(findings={}, critical={}, risk={})", s.total_findings, s.critical_count,
+                     fixed(s.overall_risk_score, 1));
 }
 
 PyGetSetDef kResultSnapshotGetters[] = {
@@ -157,17 +152,17 @@ PyGetSetDef kResultSnapshotGetters[] = {
 
 PyTypeObject* severity_summary_type() noexcept {
   return record_class<SeveritySummary, &severity_summary_text>("dadeduzevov.PySeveritySummary",
-                                                                kSeveritySummaryGetters);
+                                                               kSeveritySummaryGetters);
 }
 
 PyTypeObject* result_comparison_type() noexcept {
-  return record_class<ResultComparison, &result_comparison_text>(
-      "dadeduzevov.PyResultComparison", kResultComparisonGetters);
+  return record_class<ResultComparison, &result_comparison_text>("dadeduzevov.PyResultComparison",
+                                                                 kResultComparisonGetters);
 }
 
 PyTypeObject* analyzer_ranking_type() noexcept {
   return record_class<AnalyzerRanking, &analyzer_ranking_text>("dadeduzevov.PyAnalyzerRanking",
-                                                                kAnalyzerRankingGetters);
+                                                               kAnalyzerRankingGetters);
 }
 
 PyTypeObject* finding_recommendation_type() noexcept {
@@ -176,18 +171,18 @@ PyTypeObject* finding_recommendation_type() noexcept {
 }
 
 PyTypeObject* analyzer_performance_type() noexcept {
-  return record_class<AnalyzerPerformance, &analyzer_performance_text>(
-      "dadeduzevov.PyAnalyzerPerformance", kAnalyzerPerformanceGetters);
+  return record_class<AnalyzerPerformance, &analyzer_performance_text>("dadeduzevov.PyAnalyzerPerformance",
+                                                                       kAnalyzerPerformanceGetters);
 }
 
 PyTypeObject* prioritized_finding_type() noexcept {
-  return record_class<PrioritizedFinding, &prioritized_finding_text>(
-      "dadeduzevov.PyPrioritizedFinding", kPrioritizedFindingGetters);
+  return record_class<PrioritizedFinding, &prioritized_finding_text>("dadeduzevov.PyPrioritizedFinding",
+                                                                     kPrioritizedFindingGetters);
 }
 
 PyTypeObject* result_snapshot_type() noexcept {
   return record_class<ResultSnapshot, &result_snapshot_text>("dadeduzevov.PyResultSnapshot",
-                                                              kResultSnapshotGetters);
+                                                             kResultSnapshotGetters);
 }
 
 }  // namespace dadeduzevov::py

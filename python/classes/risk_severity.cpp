@@ -24,14 +24,12 @@ PyObject* severity_str(PyObject* self) noexcept {
 }
 
 PyObject* severity_repr(PyObject* self) noexcept {
-  return guarded([&] {
-    return to_python("RiskSeverity." + std::string(to_string(severity_of(self)))).release();
-  });
+  return guarded(
+      [&] { return to_python("RiskSeverity." + std::string(to_string(severity_of(self)))).release(); });
 }
 
 PyObject* severity_int(PyObject* self) noexcept {
-  return guarded(
-      [&] { return PyLong_FromLong(static_cast<long>(severity_of(self))); });
+  return guarded([&] { return PyLong_FromLong(static_cast<long>(severity_of(self))); });
 }
 
 PyObject* severity_score(PyObject* self, PyObject*) noexcept {

@@ -154,12 +154,9 @@ Ref run_analysis(const Arguments& args, Road road, Output output) {
       }
       return str_from(std::move(json).value(), *results);
     }
-    case Output::Structured:
-      return convert_analysis_results(std::move(*results));
-    case Output::JsonReport:
-      return str_from(JsonReporter().format(*results), *results);
-    case Output::TextReport:
-      return str_from(TextReporter().format(*results), *results);
+    case Output::Structured: return convert_analysis_results(std::move(*results));
+    case Output::JsonReport: return str_from(JsonReporter().format(*results), *results);
+    case Output::TextReport: return str_from(TextReporter().format(*results), *results);
   }
   return {};
 }

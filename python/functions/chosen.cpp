@@ -5,13 +5,13 @@
 // parse error, an empty selection or a failed analyzer is reported first.
 #include "python/functions/chosen.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "core/analyzers/registry.h"
 #include "core/parser/beam.h"
@@ -104,8 +104,7 @@ Converted<Selection> select(const Request& request, std::string_view no_match) {
       .analyzers = create_analyzers_by_names(request.names, *rules),
   };
   if (selection.analyzers.empty()) {
-    raise_message(PyExc_ValueError,
-                  fmt::format(fmt::runtime(no_match), render_names(request.names)));
+    raise_message(PyExc_ValueError, fmt::format(fmt::runtime(no_match), render_names(request.names)));
     return std::nullopt;
   }
   return selection;
@@ -156,8 +155,8 @@ Ref analyze_with_analyzers(const Arguments& args) {
   Ref list = Ref::steal(PyList_New(0));
   if (!list) return {};
   // Each result becomes its Python object as soon as its analyzer is done.
-  const bool ran = run_chosen(selection->context, std::move(selection->analyzers),
-                              FailureText::Named, [&](AnalysisResult&& result) {
+  const bool ran = run_chosen(selection->context, std::move(selection->analyzers), FailureText::Named,
+                              [&](AnalysisResult&& result) {
                                 Ref item = convert_analysis_result(std::move(result));
                                 return item && PyList_Append(list.get(), item.get()) == 0;
                               });
@@ -180,8 +179,8 @@ Ref analyze_and_format(const Arguments& args) {
   auto selection = select(request, kNoMatch);
   if (!selection) return {};
   std::vector<AnalysisResult> results;
-  const bool ran = run_chosen(selection->context, std::move(selection->analyzers),
-                              FailureText::Bare, [&](AnalysisResult&& result) {
+  const bool ran = run_chosen(selection->context, std::move(selection->analyzers), FailureText::Bare,
+                              [&](AnalysisResult&& result) {
                                 results.push_back(std::move(result));
                                 return true;
                               });
@@ -192,8 +191,7 @@ Ref analyze_and_format(const Arguments& args) {
   } else if (format == "text") {
     report = TextReporter().format(results);
   } else {
-    raise_message(PyExc_ValueError,
-                  fmt::format("Unknown format '{}'. Use 'json' or 'text'", format));
+    raise_message(PyExc_ValueError, fmt::format("Unknown format '{}'. Use 'json' or 'text'", format));
     return {};
   }
   return to_python(report);

@@ -64,15 +64,14 @@ Ref parse_pipeline(const Arguments& args) {
 Ref get_pipeline_summary(const Arguments& args) {
   const std::optional<PipelineIR> ir = parse_code(args);
   if (!ir) return {};
-  return make_record(pipeline_summary_type(),
-                     PipelineSummaryValue{
-                         .name = ir->name,
-                         .node_count = ir->nodes.size(),
-                         .edge_count = ir->edges.size(),
-                         .source_count = count_of<transform::Source>(*ir),
-                         .sink_count = count_of<transform::Sink>(*ir),
-                         .complexity = complexity(*ir),
-                     });
+  return make_record(pipeline_summary_type(), PipelineSummaryValue{
+                                                  .name = ir->name,
+                                                  .node_count = ir->nodes.size(),
+                                                  .edge_count = ir->edges.size(),
+                                                  .source_count = count_of<transform::Source>(*ir),
+                                                  .sink_count = count_of<transform::Sink>(*ir),
+                                                  .complexity = complexity(*ir),
+                                              });
 }
 
 Ref get_pipeline_stats(const Arguments& args) {

@@ -108,8 +108,7 @@ Ref search_findings(const Arguments& args) {
     // An empty query is contained in every text, the empty one included.
     // memmem stays linear in the text whatever the query (two-way search for
     // long queries), where a naive find is quadratic.
-    return needle.empty() ||
-           memmem(lowered.data(), lowered.size(), needle.data(), needle.size()) != nullptr;
+    return needle.empty() || memmem(lowered.data(), lowered.size(), needle.data(), needle.size()) != nullptr;
   };
   std::vector<Finding> hits;
   for (AnalysisResult& result : *results) {

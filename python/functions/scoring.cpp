@@ -48,8 +48,7 @@ Tally tally(const Results& results) {
 
 // A new list of new record objects, taking `records` in `order`.
 template <class R>
-Ref record_list(PyTypeObject* type, std::vector<R>& records,
-                const std::vector<std::size_t>& order) {
+Ref record_list(PyTypeObject* type, std::vector<R>& records, const std::vector<std::size_t>& order) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(order.size())));
   if (!list) return list;
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -64,9 +63,8 @@ Ref record_list(PyTypeObject* type, std::vector<R>& records,
 // that do not compare (NaN) count as equal.
 template <class R, class Key>
 Ref sorted_descending(PyTypeObject* type, std::vector<R>& records, Key key) {
-  const auto order = stable_order(records.size(), [&](std::size_t a, std::size_t b) {
-    return key(records[a]) > key(records[b]);
-  });
+  const auto order = stable_order(
+      records.size(), [&](std::size_t a, std::size_t b) { return key(records[a]) > key(records[b]); });
   return record_list(type, records, order);
 }
 
@@ -128,12 +126,11 @@ Ref get_severity_summary(const Arguments& args) {
   for (const AnalysisResult& result : *results) {
     for (const Finding& finding : result.findings) ++counts[ordinal(finding.severity)];
   }
-  return make_record(severity_summary_type(),
-                     SeveritySummary{.critical_count = counts[4],
-                                     .high_count = counts[3],
-                                     .medium_count = counts[2],
-                                     .low_count = counts[1],
-                                     .info_count = counts[0]});
+  return make_record(severity_summary_type(), SeveritySummary{.critical_count = counts[4],
+                                                              .high_count = counts[3],
+                                                              .medium_count = counts[2],
+                                                              .low_count = counts[1],
+                                                              .info_count = counts[0]});
 }
 
 Ref create_result_snapshot(const Arguments& args) {
@@ -185,8 +182,8 @@ Ref get_fix_recommendations(const Arguments& args) {
           finding.recommendation
               ? std::string(*finding.recommendation)
               : fmt::format("Address {} issue: {}", result.analyzer_name, finding.title.view());
-      records.push_back({std::string(finding.id), std::move(recommendation),
-                         score(finding.severity), kEffortHours[ordinal(finding.severity)]});
+      records.push_back({std::string(finding.id), std::move(recommendation), score(finding.severity),
+                         kEffortHours[ordinal(finding.severity)]});
     }
   }
   const auto order = stable_order(records.size(), [&](std::size_t a, std::size_t b) {

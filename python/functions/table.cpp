@@ -31,8 +31,7 @@ struct FunctionSpec {
 constexpr Param kCodeProfileRules[] = {{"code"}, {"data_profile", "None"}, {"rules_yaml", "None"}};
 constexpr Param kCodeProfile[] = {{"code"}, {"data_profile", "None"}};
 constexpr Param kCode[] = {{"code"}};
-constexpr Param kChosen[] = {
-    {"code"}, {"analyzer_names"}, {"data_profile", "None"}, {"rules_yaml", "None"}};
+constexpr Param kChosen[] = {{"code"}, {"analyzer_names"}, {"data_profile", "None"}, {"rules_yaml", "None"}};
 constexpr Param kChosenFormat[] = {{"code"},
                                    {"analyzer_names"},
                                    {"report_format", "\"json\""},
@@ -113,8 +112,8 @@ PyMethodDef method_def(const std::string& doc) {
   // through void(*)() keeps -Wcast-function-type quiet about it.
   if constexpr (kFunctions[I].signature.params.empty()) {
     return {kFunctions[I].signature.callee.data(),
-            reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&entry_noargs<I>)),
-            METH_NOARGS, doc.c_str()};
+            reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&entry_noargs<I>)), METH_NOARGS,
+            doc.c_str()};
   } else {
     return {kFunctions[I].signature.callee.data(),
             reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&entry<I>)),

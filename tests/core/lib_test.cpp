@@ -69,10 +69,9 @@ class Probe final : public Analyzer {
 AnalysisContext empty_context() { return AnalysisContext{PipelineIR::create("test"), std::nullopt}; }
 
 // The Beam analyzers, in the order they run.
-const std::vector<std::string> kBeamSet{"GraphAnalyzer",       "HotKeyAnalyzer",        "ShuffleAnalyzer",
-                                        "WindowingAnalyzer",   "StateAnalyzer",         "CostAnalyzer",
-                                        "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer",
-                                        "SynthesisEngine"};
+const std::vector<std::string> kBeamSet{
+    "GraphAnalyzer", "HotKeyAnalyzer",      "ShuffleAnalyzer",       "WindowingAnalyzer",  "StateAnalyzer",
+    "CostAnalyzer",  "ReliabilityAnalyzer", "BestPracticesAnalyzer", "DeploymentAnalyzer", "SynthesisEngine"};
 
 std::vector<std::string> names_of(const std::vector<AnalysisResult>& results) {
   std::vector<std::string> names;
@@ -120,8 +119,8 @@ using Entry = Result<std::vector<AnalysisResult>> (*)(std::string_view code);
 struct EntryCase {
   const char* label;
   Entry entry;
-  const char* error;      // for a text no parser recognises
-  const char* job;        // a text that parses
+  const char* error;  // for a text no parser recognises
+  const char* job;    // a text that parses
   std::vector<std::string> analyzers;
 };
 
@@ -139,6 +138,7 @@ TEST_P(EntryFunctions, ParsedJobRunsItsSetInOrder) {
   EXPECT_EQ(names_of(results.value()), GetParam().analyzers);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryFunctions,
     ::testing::Values(
@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "from pyspark.sql import SparkSession\nspark = SparkSession.builder.getOrCreate()\n",
                   {"SparkShuffleAnalyzer", "SparkJoinAnalyzer", "SparkStreamingAnalyzer"}}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(AnalyzePipeline, ResultsGoToBothReports) {
   // The repeated GroupByKey closes a cycle; ParseFn is followed by another ParDo.
@@ -202,7 +203,8 @@ TEST(AnalyzePipeline, ResultsGoToBothReports) {
 
   const std::string json = JsonReporter().format(results.value());
   EXPECT_TRUE(json.starts_with("[\n  {\n    \"analyzer_name\": \"GraphAnalyzer\",\n")) << json;
-  EXPECT_NE(json.find("\"affected_nodes\": [\n          \"ParDo_ParseFn(\"\n        ]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"affected_nodes\": [\n          \"ParDo_ParseFn(\"\n        ]"), std::string::npos)
+      << json;
   EXPECT_TRUE(json.ends_with("\n]")) << json;
 }
 

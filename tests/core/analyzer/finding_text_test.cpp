@@ -63,12 +63,11 @@ TEST(MakeFinding, FormattedTextIsOwned) {
 // A finding copied out of a real result: equal to the original, and
 // changing either text of the copy leaves the original as it was.
 TEST(FindingCopy, EqualToTheOriginalAndIndependentOfIt) {
-  const AnalysisResult result = run(
-      ReliabilityAnalyzer(), graph_of({source(), pardo("ParseJson"), sink()}));
+  const AnalysisResult result = run(ReliabilityAnalyzer(), graph_of({source(), pardo("ParseJson"), sink()}));
   ASSERT_EQ(finding_ids(result), std::vector<std::string>{"RELIABILITY_NO_ERROR_HANDLING"});
   const Finding& original = result.findings[0];
-  ASSERT_TRUE(original.title.owned());      // formatted with the DoFn name
-  ASSERT_FALSE(original.id.owned());        // the fixed texts are views
+  ASSERT_TRUE(original.title.owned());  // formatted with the DoFn name
+  ASSERT_FALSE(original.id.owned());    // the fixed texts are views
   ASSERT_TRUE(original.recommendation.has_value());
 
   Finding copy = original;

@@ -66,14 +66,16 @@ TEST(GraphFacts, CountsEveryKindInOnePass) {
   EXPECT_EQ(facts.positions(&NodeKind::is_shuffle), (std::vector<std::size_t>{2, 3, 4, 5}));
   EXPECT_EQ(ids_of(facts.select(ir, &NodeKind::is<transform::GroupByKey>)),
             (std::vector<std::string>{"node_2", "node_3"}));
-  EXPECT_EQ(facts.select(ir, &NodeKind::is<transform::Sink>), (std::vector<const TransformNode*>{&ir.nodes[8]}));
+  EXPECT_EQ(facts.select(ir, &NodeKind::is<transform::Sink>),
+            (std::vector<const TransformNode*>{&ir.nodes[8]}));
 }
 
 TEST(GraphFacts, StreamingSourceTypesAreCaseSensitive) {
   const struct {
     KeptText type;
     bool streaming;
-  } cases[] = {{"pubsub", true}, {"kafka_topic", true}, {"PUBSUB", false}, {"Kafka", false}, {"text_file", false}};
+  } cases[] = {
+      {"pubsub", true}, {"kafka_topic", true}, {"PUBSUB", false}, {"Kafka", false}, {"text_file", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     EXPECT_EQ(GraphFacts(graph_of({source(c.type), sink()})).streaming(), c.streaming);
@@ -116,14 +118,15 @@ TEST(GraphFacts, MoveWithTheContextAndResetDropsThem) {
 
 TEST(CustomNodeIndex, AnswersAsAPassOverEveryNodeWould) {
   const auto custom = [](KeptText type) -> TransformType { return transform::Custom{type}; };
-  const PipelineIR ir = graph_of({custom("spark_join"), source(), custom("spark_cache_usage"), custom("spark_join"),
-                                  custom(""), custom("Spark_Join"), custom("spark_join")});
+  const PipelineIR ir =
+      graph_of({custom("spark_join"), source(), custom("spark_cache_usage"), custom("spark_join"), custom(""),
+                custom("Spark_Join"), custom("spark_join")});
   const CustomNodeIndex index(ir);
   const struct {
     const char* type;
     std::vector<std::size_t> positions;
   } cases[] = {{"spark_join", {0, 3, 6}}, {"spark_cache_usage", {2}}, {"", {4}},
-               {"Spark_Join", {5}},      {"spark_joi", {}},         {"text_file", {}}};
+               {"Spark_Join", {5}},       {"spark_joi", {}},          {"text_file", {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     std::vector<const TransformNode*> expected;
@@ -148,7 +151,12 @@ TEST(GraphFacts, SharedContextGivesTheSameResultsAsFreshOnes) {
       const TransformType types[] = {source(pick(3) == 0 ? KeptText("kafka") : KeptText("text")),
                                      pardo(pick(2) == 0 ? KeptText("ParseFn") : KeptText("IdentityFn"),
                                            {pick(4) == 0, pick(4) == 0, pick(8) == 0}),
-                                     gbk(), cogbk(), cpk(), flatten(), windowing(), sink()};
+                                     gbk(),
+                                     cogbk(),
+                                     cpk(),
+                                     flatten(),
+                                     windowing(),
+                                     sink()};
       ir.nodes.push_back(make_node(ir.keep("node_" + std::to_string(pick(6))), types[pick(8)]));
     }
     chain_edges(ir);
@@ -165,7 +173,8 @@ TEST(GraphFacts, SharedContextGivesTheSameResultsAsFreshOnes) {
         alone.push_back(std::move(b).value());
       }
     }
-    EXPECT_EQ(write_results_compact(together).value(), write_results_compact(alone).value()) << "round " << round;
+    EXPECT_EQ(write_results_compact(together).value(), write_results_compact(alone).value())
+        << "round " << round;
   }
 }
 

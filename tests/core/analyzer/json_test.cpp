@@ -137,10 +137,11 @@ TEST(ResultsJson, PrettyLayout) {
 }
 
 TEST(ResultsJson, SeverityAndTypeTexts) {
-  const std::pair<RiskSeverity, const char*> severities[] = {
-      {RiskSeverity::Info, "INFO"},     {RiskSeverity::Low, "LOW"},
-      {RiskSeverity::Medium, "MEDIUM"}, {RiskSeverity::High, "HIGH"},
-      {RiskSeverity::Critical, "CRITICAL"}};
+  const std::pair<RiskSeverity, const char*> severities[] = {{RiskSeverity::Info, "INFO"},
+                                                             {RiskSeverity::Low, "LOW"},
+                                                             {RiskSeverity::Medium, "MEDIUM"},
+                                                             {RiskSeverity::High, "HIGH"},
+                                                             {RiskSeverity::Critical, "CRITICAL"}};
   for (const auto& [severity, text] : severities) {
     AnalysisResult r = empty_shuffle_result();
     Finding f;

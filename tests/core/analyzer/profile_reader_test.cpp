@@ -26,6 +26,7 @@ TEST_P(ReadsProfile, AllFourFields) {
   EXPECT_EQ(got.estimated_state_size_gb, want.estimated_state_size_gb);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Forms, ReadsProfile,
     testing::Values(
@@ -45,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{R"({"key_cardinality": -0, "estimated_throughput_per_sec": 1e-400})",
                     {0.0, std::nullopt, 0, std::nullopt}},
         ProfileCase{R"([0.1, 0, 0, 0.30000000000000004])", {0.1, 0, 0, 0.30000000000000004}}));
+// clang-format on
 
 struct ErrorCase {
   std::string_view json;
@@ -61,6 +63,7 @@ TEST_P(RejectsProfile, WithOneMessage) {
 
 using namespace std::string_view_literals;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Errors, RejectsProfile,
     testing::Values(
@@ -124,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"estimated_throughput_per_sec": 1.8e308})",
                   "number out of range at line 1 column 40"},
         ErrorCase{R"({"a": 1.})", "invalid number at line 1 column 9"}));
+// clang-format on
 
 std::string nested_in_ignored_member(std::size_t depth) {
   std::string json = "{\"x\": ";

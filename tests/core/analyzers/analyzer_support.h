@@ -40,7 +40,8 @@ inline TransformType pardo(KeptText dofn_name, PardoFlags flags = {}) {
   return transform::ParDo{dofn_name, flags.stateful, flags.side_inputs, flags.side_outputs};
 }
 
-inline DeploymentConfig deployment(bool streaming_engine, std::optional<std::uint64_t> min_workers = std::nullopt) {
+inline DeploymentConfig deployment(bool streaming_engine,
+                                   std::optional<std::uint64_t> min_workers = std::nullopt) {
   DeploymentConfig config;
   config.enable_streaming_engine = streaming_engine;
   config.min_workers = min_workers;

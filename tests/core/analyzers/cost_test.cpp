@@ -40,11 +40,11 @@ class Cost : public ::testing::TestWithParam<CostCase> {};
 TEST_P(Cost, EstimatesLevelsAndFindings) {
   const CostCase& c = GetParam();
   const AnalysisResult r = run(CostAnalyzer(c.rules), graph_of(c.nodes), c.profile);
-  EXPECT_EQ(metrics_of(r), (std::vector<std::pair<std::string, double>>{
-                               {"estimated_compute_cost_per_month", c.compute},
-                               {"estimated_shuffle_cost_per_month", c.shuffle},
-                               {"estimated_state_cost_per_month", c.state},
-                               {"estimated_total_cost_per_month", c.total}}));
+  EXPECT_EQ(metrics_of(r),
+            (std::vector<std::pair<std::string, double>>{{"estimated_compute_cost_per_month", c.compute},
+                                                         {"estimated_shuffle_cost_per_month", c.shuffle},
+                                                         {"estimated_state_cost_per_month", c.state},
+                                                         {"estimated_total_cost_per_month", c.total}}));
   EXPECT_EQ(finding_ids(r), c.ids);
   EXPECT_EQ(r.summary, c.summary);
   EXPECT_EQ(r.confidence, c.profile ? 0.75f : 0.55f);
@@ -52,6 +52,7 @@ TEST_P(Cost, EstimatesLevelsAndFindings) {
 
 const std::vector<std::string> kBoth{"COST_MULTIPLE_SHUFFLES", "COST_STATE_STORAGE"};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cost,
     ::testing::Values(
@@ -100,31 +101,47 @@ INSTANTIATE_TEST_SUITE_P(
                  40, 50, 5, 95, {"COST_STATE_STORAGE"},
                  std::string("Estimated monthly cost: $95 (low) | Compute: $40 | Shuffle: $50 | State: $5") + kHeuristic}),
     [](const ::testing::TestParamInfo<CostCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(Cost, FindingsOfTheSixNodeExample) {
-  const AnalysisResult r = run(CostAnalyzer(CostRules{}),
-                               graph_of({source(), gbk(), cogbk(), cpk(), gbk(), pardo("Fn", {.stateful = true})}));
+  const AnalysisResult r =
+      run(CostAnalyzer(CostRules{}),
+          graph_of({source(), gbk(), cogbk(), cpk(), gbk(), pardo("Fn", {.stateful = true})}));
   expect_findings(
-      r, {{"COST_MULTIPLE_SHUFFLES", RiskSeverity::High, FindingType::CostRisk,
-           "Multiple shuffle operations (4) detected", "Each shuffle is expensive. Multiple shuffles multiply the cost.",
-           {}, "Reorganize the pipeline to minimize shuffles. Pre-aggregate before joins when possible.",
-           Impact{{}, 24.0, {}}, 0.8f},
-          {"COST_STATE_STORAGE", RiskSeverity::Medium, FindingType::CostRisk,
+      r, {{"COST_MULTIPLE_SHUFFLES",
+           RiskSeverity::High,
+           FindingType::CostRisk,
+           "Multiple shuffle operations (4) detected",
+           "Each shuffle is expensive. Multiple shuffles multiply the cost.",
+           {},
+           "Reorganize the pipeline to minimize shuffles. Pre-aggregate before joins when possible.",
+           Impact{{}, 24.0, {}},
+           0.8f},
+          {"COST_STATE_STORAGE",
+           RiskSeverity::Medium,
+           FindingType::CostRisk,
            "Stateful operations (1) contribute to state storage cost",
-           "Estimated state storage cost: $0/month. This can grow significantly with long allowed lateness.", {},
+           "Estimated state storage cost: $0/month. This can grow significantly with long allowed lateness.",
+           {},
            "Reduce allowed lateness and implement state cleanup strategies to minimize state storage.",
-           Impact{{}, 0.12, {}}, 0.7f}});
+           Impact{{}, 0.12, {}},
+           0.7f}});
 }
 
 TEST(Cost, MeasuredStateAppearsInTheDescription) {
   const AnalysisResult r = run(CostAnalyzer(CostRules{}), graph_of({pardo("Fn", {.stateful = true})}),
                                DataProfile{{}, {}, {}, 750.0});
-  expect_findings(r, {{"COST_STATE_STORAGE", RiskSeverity::Medium, FindingType::CostRisk,
-                       "Stateful operations (1) contribute to state storage cost",
-                       "Estimated state storage cost: $30/month. This can grow significantly with long allowed "
-                       "lateness.",
-                       {}, "Reduce allowed lateness and implement state cleanup strategies to minimize state storage.",
-                       Impact{{}, 9.0, {}}, 0.7f}});
+  expect_findings(
+      r, {{"COST_STATE_STORAGE",
+           RiskSeverity::Medium,
+           FindingType::CostRisk,
+           "Stateful operations (1) contribute to state storage cost",
+           "Estimated state storage cost: $30/month. This can grow significantly with long allowed "
+           "lateness.",
+           {},
+           "Reduce allowed lateness and implement state cleanup strategies to minimize state storage.",
+           Impact{{}, 9.0, {}},
+           0.7f}});
 }
 
 TEST(Cost, PricesAreTakenAsGiven) {
@@ -133,11 +150,14 @@ TEST(Cost, PricesAreTakenAsGiven) {
   const AnalysisResult r = run(CostAnalyzer(CostRules{0.3, nan, 0.04}), graph_of({flatten()}));
   EXPECT_TRUE(std::isnan(*r.metrics.find("estimated_total_cost_per_month")));
   EXPECT_EQ(r.summary, std::string("Estimated monthly cost: $NaN (very high) | Compute: $NaN | Shuffle: $0 | "
-                                   "State: $0") + kHeuristic);
+                                   "State: $0") +
+                           kHeuristic);
   // A negative one gives a negative figure with its sign.
   const AnalysisResult negative = run(CostAnalyzer(CostRules{0.3, -1.0, 0.04}), graph_of({flatten()}));
-  EXPECT_EQ(negative.summary, std::string("Estimated monthly cost: $-10 (low) | Compute: $-10 | Shuffle: $0 | "
-                                          "State: $0") + kHeuristic);
+  EXPECT_EQ(negative.summary,
+            std::string("Estimated monthly cost: $-10 (low) | Compute: $-10 | Shuffle: $0 | "
+                        "State: $0") +
+                kHeuristic);
 }
 
 }  // namespace

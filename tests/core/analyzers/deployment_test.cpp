@@ -55,9 +55,10 @@ TEST_P(Deployment, ChecksTheSettings) {
   const AnalysisResult r = run(DeploymentAnalyzer(), graph_of({source(), sink()}, c.config));
   EXPECT_EQ(finding_ids(r), c.ids);
   ASSERT_EQ(c.flags.size(), 3u);
-  EXPECT_EQ(metrics_of(r), (std::vector<std::pair<std::string, double>>{{"has_machine_type", c.flags[0]},
-                                                                        {"has_autoscaling", c.flags[1]},
-                                                                        {"has_streaming_engine", c.flags[2]}}));
+  EXPECT_EQ(metrics_of(r),
+            (std::vector<std::pair<std::string, double>>{{"has_machine_type", c.flags[0]},
+                                                         {"has_autoscaling", c.flags[1]},
+                                                         {"has_streaming_engine", c.flags[2]}}));
   EXPECT_EQ(r.summary, c.summary);
   EXPECT_EQ(r.confidence, 0.8f);
 }
@@ -65,6 +66,7 @@ TEST_P(Deployment, ChecksTheSettings) {
 constexpr const char* kGood = "Deployment configuration looks good";
 constexpr const char* kOne = "Found 1 deployment configuration issue(s)";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Deployment,
     ::testing::Values(
@@ -94,15 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {kSmall, kMaxWorkers, kMinWorkers, kRegion, kAlgorithm, kEngine}, {1, 1, 0},
                        "Found 6 deployment configuration issue(s)"}),
     [](const ::testing::TestParamInfo<DeploymentCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(Deployment, WithoutSettingsOneFindingAndNoMetrics) {
   const AnalysisResult r = run(DeploymentAnalyzer(), graph_of({source(), sink()}));
   expect_findings(
-      r, {{"DEPLOY_NO_CONFIG", RiskSeverity::Medium, FindingType::ConfigurationIssue,
-           "No deployment configuration provided",
-           "Pipeline deployment settings (worker type, autoscaling, region) not specified. Will use Dataflow defaults.",
-           {}, "Provide deployment config: worker_machine_type, min/max_workers, region, streaming_engine setting",
-           std::nullopt, 0.8f}});
+      r,
+      {{"DEPLOY_NO_CONFIG",
+        RiskSeverity::Medium,
+        FindingType::ConfigurationIssue,
+        "No deployment configuration provided",
+        "Pipeline deployment settings (worker type, autoscaling, region) not specified. Will use Dataflow defaults.",
+        {},
+        "Provide deployment config: worker_machine_type, min/max_workers, region, streaming_engine setting",
+        std::nullopt,
+        0.8f}});
   EXPECT_TRUE(r.metrics.empty());
   EXPECT_EQ(r.summary, kOne);
   EXPECT_EQ(r.confidence, 0.8f);
@@ -110,33 +118,63 @@ TEST(Deployment, WithoutSettingsOneFindingAndNoMetrics) {
 
 TEST(Deployment, FindingsOfEveryCheck) {
   const AnalysisResult r =
-      run(DeploymentAnalyzer(), graph_of({}, DeploymentConfig{60, 1000, "n1-small", "asia-south1", std::nullopt, false}));
+      run(DeploymentAnalyzer(),
+          graph_of({}, DeploymentConfig{60, 1000, "n1-small", "asia-south1", std::nullopt, false}));
   expect_findings(
       r,
-      {{"DEPLOY_SMALL_MACHINE", RiskSeverity::Medium, FindingType::PerformanceRisk, "Small machine type: n1-small",
+      {{"DEPLOY_SMALL_MACHINE",
+        RiskSeverity::Medium,
+        FindingType::PerformanceRisk,
+        "Small machine type: n1-small",
         "Small machine types (2-4 cores) may be under-provisioned for production. Consider n1-standard-8 or larger.",
-        {}, "Test pipeline with n1-standard-8 (8 vCPU, 30GB memory) for better GC and parallelism.",
-        Impact{1.5, 200.0, {}}, 0.75f},
-       {"DEPLOY_EXCESSIVE_MAX_WORKERS", RiskSeverity::Medium, FindingType::CostRisk, "Max workers set very high: 1000",
-        "If autoscaling doesn't reach this limit, it's wasted provisioning budget. Set to expected peak + 10%.", {},
+        {},
+        "Test pipeline with n1-standard-8 (8 vCPU, 30GB memory) for better GC and parallelism.",
+        Impact{1.5, 200.0, {}},
+        0.75f},
+       {"DEPLOY_EXCESSIVE_MAX_WORKERS",
+        RiskSeverity::Medium,
+        FindingType::CostRisk,
+        "Max workers set very high: 1000",
+        "If autoscaling doesn't reach this limit, it's wasted provisioning budget. Set to expected peak + 10%.",
+        {},
         "Right-size max_workers based on actual peak utilization. Monitor first month, then adjust.",
-        Impact{{}, 500.0, {}}, 0.7f},
-       {"DEPLOY_HIGH_MIN_WORKERS", RiskSeverity::Medium, FindingType::CostRisk, "Minimum workers always running: 60",
-        "Minimum workers are always charged even when idle. For batch jobs, consider min_workers=1-2.", {},
+        Impact{{}, 500.0, {}},
+        0.7f},
+       {"DEPLOY_HIGH_MIN_WORKERS",
+        RiskSeverity::Medium,
+        FindingType::CostRisk,
+        "Minimum workers always running: 60",
+        "Minimum workers are always charged even when idle. For batch jobs, consider min_workers=1-2.",
+        {},
         "For batch: min_workers=2, max_workers=1000. For streaming: min_workers=3-5 (fault tolerance).",
-        Impact{{}, 1000.0, {}}, 0.8f},
-       {"DEPLOY_NON_US_REGION", RiskSeverity::Low, FindingType::ConfigurationIssue,
+        Impact{{}, 1000.0, {}},
+        0.8f},
+       {"DEPLOY_NON_US_REGION",
+        RiskSeverity::Low,
+        FindingType::ConfigurationIssue,
         "Deployment in non-US region: asia-south1",
-        "Regional deployment increases latency for US-based data sources. Costs also vary by region.", {},
+        "Regional deployment increases latency for US-based data sources. Costs also vary by region.",
+        {},
         "Ensure all inputs and outputs are in the same region to avoid cross-region network costs.",
-        Impact{1.2, 100.0, {}}, 0.65f},
-       {"DEPLOY_NO_AUTOSCALING_ALG", RiskSeverity::Low, FindingType::ConfigurationIssue,
+        Impact{1.2, 100.0, {}},
+        0.65f},
+       {"DEPLOY_NO_AUTOSCALING_ALG",
+        RiskSeverity::Low,
+        FindingType::ConfigurationIssue,
         "Autoscaling algorithm not specified",
-        "Dataflow uses default PROPORTIONAL algorithm. For imbalanced topologies, consider THROUGHPUT_BASED.", {},
-        "For fan-in/fan-out topologies: use 'autoscaling_algorithm': 'THROUGHPUT_BASED'", std::nullopt, 0.6f},
-       {"DEPLOY_NO_STREAMING_ENGINE", RiskSeverity::High, FindingType::PerformanceRisk, "Streaming Engine disabled",
-        "Streaming Engine is highly recommended for streaming pipelines (2x performance, 30% cost reduction).", {},
-        "Enable Streaming Engine in Dataflow job options: 'enable_streaming_engine': true", Impact{0.5, -500.0, {}},
+        "Dataflow uses default PROPORTIONAL algorithm. For imbalanced topologies, consider THROUGHPUT_BASED.",
+        {},
+        "For fan-in/fan-out topologies: use 'autoscaling_algorithm': 'THROUGHPUT_BASED'",
+        std::nullopt,
+        0.6f},
+       {"DEPLOY_NO_STREAMING_ENGINE",
+        RiskSeverity::High,
+        FindingType::PerformanceRisk,
+        "Streaming Engine disabled",
+        "Streaming Engine is highly recommended for streaming pipelines (2x performance, 30% cost reduction).",
+        {},
+        "Enable Streaming Engine in Dataflow job options: 'enable_streaming_engine': true",
+        Impact{0.5, -500.0, {}},
         0.95f}});
 }
 

@@ -20,7 +20,9 @@ Props good_with_interval(PropertyValue interval) {
 }
 
 const ExpectedFinding kDisabled{
-    "FLINK_CHECKPOINT_DISABLED", RiskSeverity::Critical, FindingType::ReliabilityRisk,
+    "FLINK_CHECKPOINT_DISABLED",
+    RiskSeverity::Critical,
+    FindingType::ReliabilityRisk,
     "Stateful Flink pipeline without checkpointing enabled",
     "This pipeline uses keyed/stateful operators (KeyedProcessFunction, ValueState, key_by, ...) but no "
     "`enable_checkpointing(...)` call was detected. Without checkpointing, a task failure loses all in-flight "
@@ -28,38 +30,50 @@ const ExpectedFinding kDisabled{
     {},
     "Call `env.enable_checkpointing(<interval_ms>, CheckpointingMode.EXACTLY_ONCE)` before executing the job. A "
     "30-120s interval is a reasonable starting point for most workloads.",
-    Impact{{}, {}, 100.0}, 0.85f};
+    Impact{{}, {}, 100.0},
+    0.85f};
 const ExpectedFinding kMode{
-    "FLINK_CHECKPOINT_MODE_UNSPECIFIED", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "FLINK_CHECKPOINT_MODE_UNSPECIFIED",
+    RiskSeverity::Low,
+    FindingType::ConfigurationIssue,
     "Checkpointing mode not explicitly set",
     "`enable_checkpointing(interval)` was called without an explicit CheckpointingMode. Flink defaults to "
     "EXACTLY_ONCE, but relying on the implicit default makes the guarantee easy to lose track of during "
     "refactors.",
     {"node_c"},
     "Pass the mode explicitly: `env.enable_checkpointing(interval_ms, CheckpointingMode.EXACTLY_ONCE)`.",
-    std::nullopt, 0.55f};
+    std::nullopt,
+    0.55f};
 const ExpectedFinding kAtLeastOnce{
-    "FLINK_CHECKPOINT_AT_LEAST_ONCE", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+    "FLINK_CHECKPOINT_AT_LEAST_ONCE",
+    RiskSeverity::Medium,
+    FindingType::ReliabilityRisk,
     "Checkpointing mode is AT_LEAST_ONCE",
     "AT_LEAST_ONCE allows duplicate delivery of records on restore. This is only safe if every downstream sink "
     "is idempotent or deduplicates on a stable key.",
     {"node_c"},
     "Switch to CheckpointingMode.EXACTLY_ONCE unless throughput is checkpoint-bound and all sinks are verified "
     "idempotent.",
-    std::nullopt, 0.65f};
+    std::nullopt,
+    0.65f};
 const ExpectedFinding kTimeout{
-    "FLINK_CHECKPOINT_NO_TIMEOUT_CONFIGURED", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "FLINK_CHECKPOINT_NO_TIMEOUT_CONFIGURED",
+    RiskSeverity::Low,
+    FindingType::ConfigurationIssue,
     "No explicit checkpoint timeout configured",
     "Without `set_checkpoint_timeout(...)`, Flink's default (10 minutes) applies. For pipelines with large "
     "state, checkpoints that run long under load can be silently aborted right when they're most needed.",
     {"node_c"},
     "Set an explicit timeout via `env.get_checkpoint_config().set_checkpoint_timeout(<ms>)` sized to your "
     "largest expected state snapshot.",
-    std::nullopt, 0.55f};
+    std::nullopt,
+    0.55f};
 const char* kReasonable = "Checkpointing is configured and looks reasonable";
 
 ExpectedFinding aggressive(const char* ms) {
-  return {"FLINK_CHECKPOINT_INTERVAL_TOO_AGGRESSIVE", RiskSeverity::High, FindingType::PerformanceRisk,
+  return {"FLINK_CHECKPOINT_INTERVAL_TOO_AGGRESSIVE",
+          RiskSeverity::High,
+          FindingType::PerformanceRisk,
           std::string("Checkpoint interval is very aggressive (") + ms + "ms)",
           "Checkpointing more often than once per second forces frequent barrier alignment and state "
           "snapshotting, which competes with real processing for CPU/I/O and can increase backpressure under "
@@ -67,23 +81,28 @@ ExpectedFinding aggressive(const char* ms) {
           {"node_c"},
           "Increase the checkpoint interval to at least a few seconds (commonly 30-120s) unless you have "
           "measured that this workload tolerates frequent snapshots.",
-          Impact{1.3, {}, {}}, 0.75f};
+          Impact{1.3, {}, {}},
+          0.75f};
 }
 ExpectedFinding too_long(const char* minutes) {
-  return {"FLINK_CHECKPOINT_INTERVAL_TOO_LONG", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+  return {"FLINK_CHECKPOINT_INTERVAL_TOO_LONG",
+          RiskSeverity::Medium,
+          FindingType::ReliabilityRisk,
           std::string("Checkpoint interval is very long (") + minutes + " minutes)",
           "A long checkpoint interval means a failure can lose or force replay of a correspondingly large "
           "window of state and events, increasing recovery time and duplicate-processing risk.",
           {"node_c"},
           "Reduce the interval so a worst-case restart replays a bounded, acceptable amount of data for your "
           "SLA -- 30-120s is typical for most streaming workloads.",
-          Impact{{}, {}, 5.0}, 0.7f};
+          Impact{{}, {}, 5.0},
+          0.7f};
 }
 
 class FlinkCheckpoint : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(FlinkCheckpoint, Judges) { expect_outcome(FlinkCheckpointAnalyzer(), GetParam(), 0.8f); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlinkCheckpoint,
     ::testing::Values(
@@ -143,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                      marker("node_d", "flink_checkpoint_config", settings(uint_value(5), kNull, kNull))}},
                    {}, {.metrics = {"checkpointing_configured=1", "checkpoint_interval_ms=60000"}, .summary = kReasonable}}),
     case_name);
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

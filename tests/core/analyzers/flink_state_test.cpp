@@ -18,72 +18,96 @@ NodeSpec keyed(std::string id, PropertyValue key) {
 
 const char* kNone = "No state backend or keyed-state risks detected";
 const ExpectedFinding kUnspecified{
-    "FLINK_STATE_BACKEND_UNSPECIFIED", RiskSeverity::Medium, FindingType::ConfigurationIssue,
+    "FLINK_STATE_BACKEND_UNSPECIFIED",
+    RiskSeverity::Medium,
+    FindingType::ConfigurationIssue,
     "No explicit state backend configured",
     "This pipeline uses keyed state but no `set_state_backend(...)` call was found. The default varies by Flink "
     "version/cluster config, which makes state size and checkpoint behavior unpredictable across environments.",
     {},
     "Explicitly configure a state backend: EmbeddedRocksDBStateBackend for state that may exceed heap, "
     "HashMapStateBackend for small, fast-access state.",
-    std::nullopt, 0.65f};
+    std::nullopt,
+    0.65f};
 const ExpectedFinding kNoIncremental{
-    "FLINK_STATE_BACKEND_ROCKSDB_NO_INCREMENTAL", RiskSeverity::Medium, FindingType::PerformanceRisk,
+    "FLINK_STATE_BACKEND_ROCKSDB_NO_INCREMENTAL",
+    RiskSeverity::Medium,
+    FindingType::PerformanceRisk,
     "RocksDB state backend without incremental checkpoints",
     "Without incremental checkpointing, RocksDB uploads the full state snapshot on every checkpoint instead of "
     "just the delta. As state grows, checkpoint duration and I/O grow with it.",
     {"node_b"},
     "Enable incremental checkpoints, e.g. `EmbeddedRocksDBStateBackend(True)` / "
     "`env.get_checkpoint_config().enable_incremental_checkpointing(True)`.",
-    Impact{{}, 200.0, {}}, 0.65f};
+    Impact{{}, 200.0, {}},
+    0.65f};
 const ExpectedFinding kDeprecatedFs{
-    "FLINK_STATE_BACKEND_DEPRECATED_FS", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "FLINK_STATE_BACKEND_DEPRECATED_FS",
+    RiskSeverity::Low,
+    FindingType::ConfigurationIssue,
     "FsStateBackend is deprecated",
     "FsStateBackend was deprecated in Flink 1.13+ in favor of the unified HashMapStateBackend (same semantics) "
     "plus a separate checkpoint storage configuration.",
     {"node_b"},
     "Migrate to HashMapStateBackend with `set_checkpoint_storage(...)` pointed at your durable filesystem.",
-    std::nullopt, 0.6f};
+    std::nullopt,
+    0.6f};
 ExpectedFinding heap(const std::string& name) {
-  return {"FLINK_STATE_BACKEND_HEAP_RISK", RiskSeverity::High, FindingType::ScalabilityRisk,
-          "Heap-bound state backend in use: " + name,
-          name + " keeps all state as Java objects on the JVM heap. If keyed state grows beyond available heap "
-                 "(many distinct keys, large per-key state, or long windows), the TaskManager will hit "
-                 "OutOfMemoryError.",
-          {"node_b"},
-          "Switch to EmbeddedRocksDBStateBackend for state that can grow large or is hard to bound in advance -- "
-          "it spills to local disk instead of requiring everything in heap.",
-          Impact{{}, {}, 100.0}, 0.7f};
+  return {
+      "FLINK_STATE_BACKEND_HEAP_RISK",
+      RiskSeverity::High,
+      FindingType::ScalabilityRisk,
+      "Heap-bound state backend in use: " + name,
+      name +
+          " keeps all state as Java objects on the JVM heap. If keyed state grows beyond available heap "
+          "(many distinct keys, large per-key state, or long windows), the TaskManager will hit "
+          "OutOfMemoryError.",
+      {"node_b"},
+      "Switch to EmbeddedRocksDBStateBackend for state that can grow large or is hard to bound in advance -- "
+      "it spills to local disk instead of requiring everything in heap.",
+      Impact{{}, {}, 100.0},
+      0.7f};
 }
 ExpectedFinding hot(RiskSeverity severity, float confidence, const std::string& id, const std::string& key) {
-  return {"FLINK_KEYED_STATE_HOT_KEY_RISK", severity, FindingType::PerformanceRisk,
-          "Keyed state on '" + key + "' may concentrate load",
-          "`key_by(" + key +
-              ")` partitions state by a domain that commonly has skewed cardinality (a few keys carry "
-              "disproportionate traffic). Flink pins each key's state and processing to one subtask, so a hot key "
-              "becomes a hot subtask.",
-          {id},
-          "Consider a two-stage key: shard the hot key with a salted sub-key for local aggregation, then re-key "
-          "on the original field for the final combine.",
-          Impact{2.5, {}, 5.0}, confidence};
+  return {
+      "FLINK_KEYED_STATE_HOT_KEY_RISK",
+      severity,
+      FindingType::PerformanceRisk,
+      "Keyed state on '" + key + "' may concentrate load",
+      "`key_by(" + key +
+          ")` partitions state by a domain that commonly has skewed cardinality (a few keys carry "
+          "disproportionate traffic). Flink pins each key's state and processing to one subtask, so a hot key "
+          "becomes a hot subtask.",
+      {id},
+      "Consider a two-stage key: shard the hot key with a salted sub-key for local aggregation, then re-key "
+      "on the original field for the final combine.",
+      Impact{2.5, {}, 5.0},
+      confidence};
 }
 ExpectedFinding low(const std::string& c, const std::string& id, const std::string& key) {
-  return {"FLINK_KEYED_STATE_LOW_CARDINALITY_MEASURED", RiskSeverity::Critical, FindingType::PerformanceRisk,
-          "Measured key cardinality (" + c + ") on key_by('" + key + "') is dangerously low",
-          "The supplied data profile reports only " + c +
-              " distinct key(s) for this keyed stream. Flink assigns each key to exactly one subtask's state, so "
-              "this concentrates both processing and state on a handful of subtasks.",
-          {id},
-          "Add a synthetic sharding dimension to the key (e.g. hash(payload) % N) to spread keyed state across "
-          "more subtasks.",
-          Impact{4.0, {}, 100.0}, 0.88f};
+  return {
+      "FLINK_KEYED_STATE_LOW_CARDINALITY_MEASURED",
+      RiskSeverity::Critical,
+      FindingType::PerformanceRisk,
+      "Measured key cardinality (" + c + ") on key_by('" + key + "') is dangerously low",
+      "The supplied data profile reports only " + c +
+          " distinct key(s) for this keyed stream. Flink assigns each key to exactly one subtask's state, so "
+          "this concentrates both processing and state on a handful of subtasks.",
+      {id},
+      "Add a synthetic sharding dimension to the key (e.g. hash(payload) % N) to spread keyed state across "
+      "more subtasks.",
+      Impact{4.0, {}, 100.0},
+      0.88f};
 }
 std::vector<std::string> metrics(const char* keyed_count, const char* backend_configured) {
-  return {std::string("keyed_state_count=") + keyed_count, std::string("state_backend_configured=") + backend_configured};
+  return {std::string("keyed_state_count=") + keyed_count,
+          std::string("state_backend_configured=") + backend_configured};
 }
 class FlinkState : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(FlinkState, Judges) { expect_outcome(FlinkStateAnalyzer(), GetParam(), 0.78f); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlinkState,
     ::testing::Values(
@@ -163,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {.findings = {hot(RiskSeverity::High, 0.75f, "node_k", "user")}, .metrics = metrics("1", "1"),
                     .summary = "Found 1 state-related risk(s)"}}),
     case_name);
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

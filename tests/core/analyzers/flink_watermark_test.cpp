@@ -20,7 +20,9 @@ NodeSpec processing(std::string id) { return window(std::move(id), text_value("p
 
 const char* kFine = "Watermark and windowing configuration looks reasonable";
 const ExpectedFinding kNoWindow{
-    "FLINK_KEYED_STREAM_NO_WINDOW", RiskSeverity::Medium, FindingType::ReliabilityRisk,
+    "FLINK_KEYED_STREAM_NO_WINDOW",
+    RiskSeverity::Medium,
+    FindingType::ReliabilityRisk,
     "Keyed stream with no windowing detected",
     "A `key_by(...)` was found with no `.window(...)` downstream. Keyed process functions without windowing "
     "accumulate state indefinitely unless the DoFn manages its own timers/cleanup -- easy to get wrong and easy "
@@ -28,36 +30,47 @@ const ExpectedFinding kNoWindow{
     {},
     "Either add explicit windowing, or confirm the KeyedProcessFunction registers cleanup timers (state.clear() "
     "on a TTL/expiry timer).",
-    std::nullopt, 0.55f};
+    std::nullopt,
+    0.55f};
 ExpectedFinding missing(std::vector<std::string> ids) {
-  return {"FLINK_WATERMARK_MISSING", RiskSeverity::High, FindingType::ReliabilityRisk,
-          "Event-time windowing without a watermark strategy",
-          "Event-time windows are detected but no `WatermarkStrategy` (forBoundedOutOfOrderness/"
-          "forMonotonousTimestamps + assign_timestamps_and_watermarks) was found. Without watermarks, Flink has no "
-          "signal for when a window is complete, so event-time windows may never fire.",
-          std::move(ids),
-          "Assign a watermark strategy on the source stream: `ds.assign_timestamps_and_watermarks("
-          "WatermarkStrategy.for_bounded_out_of_orderness(Duration.of_seconds(N)))`.",
-          Impact{{}, {}, 100.0}, 0.78f};
+  return {
+      "FLINK_WATERMARK_MISSING",
+      RiskSeverity::High,
+      FindingType::ReliabilityRisk,
+      "Event-time windowing without a watermark strategy",
+      "Event-time windows are detected but no `WatermarkStrategy` (forBoundedOutOfOrderness/"
+      "forMonotonousTimestamps + assign_timestamps_and_watermarks) was found. Without watermarks, Flink has no "
+      "signal for when a window is complete, so event-time windows may never fire.",
+      std::move(ids),
+      "Assign a watermark strategy on the source stream: `ds.assign_timestamps_and_watermarks("
+      "WatermarkStrategy.for_bounded_out_of_orderness(Duration.of_seconds(N)))`.",
+      Impact{{}, {}, 100.0},
+      0.78f};
 }
 ExpectedFinding excessive(const char* minutes) {
-  return {"FLINK_WATERMARK_EXCESSIVE_OUT_OF_ORDERNESS", RiskSeverity::Medium, FindingType::PerformanceRisk,
-          std::string("Bounded out-of-orderness is very large (") + minutes + " minutes)",
-          "A large out-of-orderness bound delays the watermark, which delays every downstream event-time window "
-          "from firing. Results lag proportionally.",
-          {"node_m"},
-          "Tighten the bound to the smallest value that matches your source's real late-arrival distribution, "
-          "and use `allowedLateness`/a side-output for the rare outliers instead of a huge global bound.",
-          Impact{1.5, {}, {}}, 0.65f};
+  return {
+      "FLINK_WATERMARK_EXCESSIVE_OUT_OF_ORDERNESS",
+      RiskSeverity::Medium,
+      FindingType::PerformanceRisk,
+      std::string("Bounded out-of-orderness is very large (") + minutes + " minutes)",
+      "A large out-of-orderness bound delays the watermark, which delays every downstream event-time window "
+      "from firing. Results lag proportionally.",
+      {"node_m"},
+      "Tighten the bound to the smallest value that matches your source's real late-arrival distribution, "
+      "and use `allowedLateness`/a side-output for the rare outliers instead of a huge global bound.",
+      Impact{1.5, {}, {}},
+      0.65f};
 }
 std::vector<std::string> metrics(const char* windows, const char* watermark_configured) {
-  return {std::string("window_count=") + windows, std::string("watermark_configured=") + watermark_configured};
+  return {std::string("window_count=") + windows,
+          std::string("watermark_configured=") + watermark_configured};
 }
 
 class FlinkWatermark : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(FlinkWatermark, Judges) { expect_outcome(FlinkWatermarkAnalyzer(), GetParam(), 0.75f); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlinkWatermark,
     ::testing::Values(
@@ -103,9 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {.findings = {excessive("66"), kNoWindow}, .metrics = metrics("0", "1"),
                     .summary = "Found 2 watermark/windowing configuration issue(s)"}}),
     case_name);
+// clang-format on
 
 TEST(WindowingSelection, KeepsWindowingNodesInNodeOrder) {
-  const PipelineIR ir = build({{keyed(), event("node_w1"), marker("node_x", "flink_window"), processing("node_w2")}});
+  const PipelineIR ir =
+      build({{keyed(), event("node_w1"), marker("node_x", "flink_window"), processing("node_w2")}});
   std::vector<std::string> ids;
   for (const TransformNode* n : WindowingAnalyzer::find_windowing_operations(ir)) ids.push_back(n->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"node_w1", "node_w2"}));

@@ -95,9 +95,8 @@ struct Reference {
     if (ir.nodes.empty() || ir.edges.empty()) return 0;
     std::size_t best = 0;
     for (const TransformNode& n : ir.nodes) {
-      const auto count = std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) {
-        return (in ? e.to : e.from) == n.id;
-      });
+      const auto count = std::count_if(ir.edges.begin(), ir.edges.end(),
+                                       [&](const Edge& e) { return (in ? e.to : e.from) == n.id; });
       best = std::max(best, static_cast<std::size_t>(count));
     }
     return best;
@@ -110,8 +109,8 @@ struct Reference {
       if (!std::holds_alternative<transform::ParDo>(n.node_type)) continue;
       for (const TransformNode* next : ir.get_downstream_nodes(n.id)) {
         if (!std::holds_alternative<transform::ParDo>(next->node_type)) continue;
-        const auto out = std::count_if(ir.edges.begin(), ir.edges.end(),
-                                       [&](const Edge& e) { return e.from == n.id; });
+        const auto out =
+            std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) { return e.from == n.id; });
         if (out == 1) names.push_back(n.name);
         break;
       }
@@ -199,10 +198,9 @@ TEST(GraphAnalyzer, RepeatedIdsMakeASelfLoop) {
 }
 
 TEST(GraphAnalyzer, FusionCandidatesAreNamesOfParDoBeforeParDo) {
-  const AnalysisResult r =
-      analyze(chained({node("node_a", pardo(), "ParDo_A("), node("node_b", pardo(), "ParDo_B("),
-                       node("node_c", pardo(), "ParDo_C("), node("node_g", gbk()),
-                       node("node_d", pardo(), "ParDo_D(")}));
+  const AnalysisResult r = analyze(chained(
+      {node("node_a", pardo(), "ParDo_A("), node("node_b", pardo(), "ParDo_B("),
+       node("node_c", pardo(), "ParDo_C("), node("node_g", gbk()), node("node_d", pardo(), "ParDo_D(")}));
   ASSERT_EQ(finding_ids(r), std::vector<std::string>{"GRAPH_FUSION_OPPORTUNITY"});
   const Finding& f = r.findings[0];
   EXPECT_EQ(f.severity, RiskSeverity::Low);
@@ -240,6 +238,7 @@ TEST_P(GraphShapes, Measures) {
   EXPECT_EQ(GraphAnalyzer::find_fusion_candidates(ir, index), c.fusion);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphShapes,
     ::testing::Values(
@@ -282,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   2, 2, 1, {}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 // Random graphs, both chained over repeating ids (what the Beam parser
 // builds) and with arbitrary edges, some naming no node.
@@ -295,8 +295,8 @@ PipelineIR random_graph(std::mt19937& rng, std::size_t max_nodes) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t kind = pick(9);
     TransformType type = kind < 3 ? source() : kind < 6 ? pardo() : flatten();
-    ir.nodes.push_back(
-        node(ir.keep(fmt::format("n{}", pick(alphabet - 1))), std::move(type), ir.keep(fmt::format("name{}", i))));
+    ir.nodes.push_back(node(ir.keep(fmt::format("n{}", pick(alphabet - 1))), std::move(type),
+                            ir.keep(fmt::format("name{}", i))));
   }
   if (pick(1) == 0) {
     chain_edges(ir);
@@ -357,8 +357,10 @@ TEST_P(GraphWalksRandom, StoppedWalksGiveALowerBound) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sizes, GraphWalksRandom,
                          ::testing::Values(RandomRounds{14, 10000}, RandomRounds{150, 300}));
+// clang-format on
 
 TEST(GraphWalks, MillionNodeChain) {
   const AnalysisResult r = analyze(chain_from_source(1'000'000));
@@ -436,9 +438,10 @@ TEST(GraphWalks, EntangledGraphGivesItsResultWithTheDepthFoundWithinTheBudget) {
   EXPECT_EQ(metric(r, "pipeline_depth"), 6.0);
   EXPECT_DOUBLE_EQ(metric(r, "complexity_score").value_or(-1.0),
                    GraphAnalyzer::complexity_score(4 * blocks, 4 * blocks - 1, 6, blocks, blocks));
-  EXPECT_EQ(r.summary,
-            "Pipeline has 160000 nodes, 159999 edges, complexity score 225.0, depth 6 (depth walk stopped at its "
-            "budget; the true depth may be larger)");
+  EXPECT_EQ(
+      r.summary,
+      "Pipeline has 160000 nodes, 159999 edges, complexity score 225.0, depth 6 (depth walk stopped at its "
+      "budget; the true depth may be larger)");
   EXPECT_FLOAT_EQ(r.confidence, 0.9f);
 }
 
@@ -469,8 +472,8 @@ TEST(GraphWalks, TheDepthFoundWithinTheBudgetRaisesTheDepthFinding) {
   EXPECT_GT(depth, 31.0);
   EXPECT_EQ(finding_ids(r), (std::vector<std::string>{"GRAPH_CYCLE", "GRAPH_DEPTH_HIGH"}));
   EXPECT_EQ(r.findings[1].title, fmt::format("Pipeline depth is very high ({})", depth));
-  EXPECT_TRUE(r.summary.ends_with(fmt::format(
-      ", depth {} (depth walk stopped at its budget; the true depth may be larger)", depth)))
+  EXPECT_TRUE(r.summary.ends_with(
+      fmt::format(", depth {} (depth walk stopped at its budget; the true depth may be larger)", depth)))
       << r.summary;
 }
 

@@ -37,8 +37,8 @@ ExpectedFinding downgraded(const std::string& key, const std::string& c) {
   f.severity = RiskSeverity::Medium;
   f.description = "Aggregating by '" + key +
                   "' matches a high-risk key pattern, but the supplied data profile measured a large key "
-                  "cardinality (" + c +
-                  "), which reduces the likelihood of a small number of keys dominating traffic.";
+                  "cardinality (" +
+                  c + "), which reduces the likelihood of a small number of keys dominating traffic.";
   return f;
 }
 
@@ -51,8 +51,9 @@ ExpectedFinding measured_low(const std::string& key, const std::string& c) {
                          "'. With this few partitions, traffic concentrates on a handful of workers "
                          "regardless of what the key expression looks like.",
           .affected_nodes = {},
-          .recommendation = "Add a synthetic sharding dimension (e.g., hash(payload) % N) to fan this key "
-                            "out across more partitions before aggregating.",
+          .recommendation =
+              "Add a synthetic sharding dimension (e.g., hash(payload) % N) to fan this key "
+              "out across more partitions before aggregating.",
           .estimated_impact = Impact{4.0, 800.0, 100.0},
           .confidence = 0.9f};
 }
@@ -65,8 +66,9 @@ ExpectedFinding medium_risk(const std::string& key) {
           .description = "Aggregating by '" + key +
                          "' may create time-based skew, especially with time zones or peak hours.",
           .affected_nodes = {},
-          .recommendation = "Monitor key distribution at runtime. Consider combining with a dimension to "
-                            "spread load (e.g., customer_id + hour).",
+          .recommendation =
+              "Monitor key distribution at runtime. Consider combining with a dimension to "
+              "spread load (e.g., customer_id + hour).",
           .estimated_impact = Impact{1.5, 200.0, std::nullopt},
           .confidence = 0.65f};
 }
@@ -104,6 +106,7 @@ TEST_P(AssessKeyRisk, GivesOneFinding) {
   expect_finding(HotKeyAnalyzer(c.rules).assess_key_risk(c.key, c.profile), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssessKeyRisk,
     ::testing::Values(
@@ -148,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                 downgraded("customer", "0"),
                 rules_with([](HotKeyRules& r) { r.high_cardinality_downgrade_threshold = 0; })}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(HotKeyAnalyzer, Identity) {
   const HotKeyAnalyzer a{HotKeyRules{}};
@@ -203,11 +207,11 @@ class HotKeyWithoutGrouping : public ::testing::TestWithParam<ResultCase> {};
 
 TEST_P(HotKeyWithoutGrouping, ReportsNoRisk) {
   const ResultCase& c = GetParam();
-  const AnalysisResult r = run(
-      HotKeyAnalyzer{HotKeyRules{}},
-      chained_graph({make_node("node_read", transform::Source{"text_file"}),
-                              make_node("node_p", transform::ParDo{"CustomerFn", false, false, false})}),
-      c.profile);
+  const AnalysisResult r =
+      run(HotKeyAnalyzer{HotKeyRules{}},
+          chained_graph({make_node("node_read", transform::Source{"text_file"}),
+                         make_node("node_p", transform::ParDo{"CustomerFn", false, false, false})}),
+          c.profile);
   EXPECT_TRUE(r.findings.empty());
   EXPECT_EQ(metric(r, "groupbykey_count"), 0.0);
   EXPECT_EQ(metric(r, "cogroupbykey_count"), 0.0);
@@ -217,6 +221,7 @@ TEST_P(HotKeyWithoutGrouping, ReportsNoRisk) {
   EXPECT_EQ(r.confidence, c.confidence);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, HotKeyWithoutGrouping,
                          ::testing::Values(ResultCase{"NoProfile", std::nullopt, std::nullopt, 0.75f},
                                            ResultCase{"EmptyProfile", DataProfile{}, std::nullopt, 0.75f},
@@ -224,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HotKeyWithoutGrouping,
                          [](const ::testing::TestParamInfo<ResultCase>& info) {
                            return std::string(info.param.label);
                          });
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

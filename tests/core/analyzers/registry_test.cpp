@@ -19,10 +19,11 @@ std::vector<std::string> names_of(const AnalyzerSet& set) {
 }
 
 TEST(Registry, BeamSetInRegistryOrder) {
-  EXPECT_EQ(names_of(create_analyzers(RulesConfig{})),
-            (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer",
-                                      "StateAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer",
-                                      "BestPracticesAnalyzer", "DeploymentAnalyzer", "SynthesisEngine"}));
+  EXPECT_EQ(
+      names_of(create_analyzers(RulesConfig{})),
+      (std::vector<std::string>{"GraphAnalyzer", "HotKeyAnalyzer", "ShuffleAnalyzer", "WindowingAnalyzer",
+                                "StateAnalyzer", "CostAnalyzer", "ReliabilityAnalyzer",
+                                "BestPracticesAnalyzer", "DeploymentAnalyzer", "SynthesisEngine"}));
 }
 
 TEST(Registry, CostAnalyzerPricesWithItsRulesSection) {
@@ -39,10 +40,12 @@ TEST(Registry, CostAnalyzerPricesWithItsRulesSection) {
 }
 
 TEST(Registry, FrameworkSetsInRegistryOrder) {
-  EXPECT_EQ(names_of(create_flink_analyzers()),
-            (std::vector<std::string>{"FlinkCheckpointAnalyzer", "FlinkStateAnalyzer", "FlinkWatermarkAnalyzer"}));
-  EXPECT_EQ(names_of(create_spark_analyzers(RulesConfig{})),
-            (std::vector<std::string>{"SparkShuffleAnalyzer", "SparkJoinAnalyzer", "SparkStreamingAnalyzer"}));
+  EXPECT_EQ(
+      names_of(create_flink_analyzers()),
+      (std::vector<std::string>{"FlinkCheckpointAnalyzer", "FlinkStateAnalyzer", "FlinkWatermarkAnalyzer"}));
+  EXPECT_EQ(
+      names_of(create_spark_analyzers(RulesConfig{})),
+      (std::vector<std::string>{"SparkShuffleAnalyzer", "SparkJoinAnalyzer", "SparkStreamingAnalyzer"}));
   std::vector<std::uint32_t> priorities;
   for (const auto& a : create_flink_analyzers()) priorities.push_back(a->priority());
   for (const auto& a : create_spark_analyzers(RulesConfig{})) priorities.push_back(a->priority());
@@ -51,7 +54,8 @@ TEST(Registry, FrameworkSetsInRegistryOrder) {
 
 TEST(Registry, EverySetRunsInAscendingPriority) {
   const RulesConfig rules;
-  for (const AnalyzerSet& set : {create_analyzers(rules), create_spark_analyzers(rules), create_flink_analyzers()}) {
+  for (const AnalyzerSet& set :
+       {create_analyzers(rules), create_spark_analyzers(rules), create_flink_analyzers()}) {
     for (std::size_t i = 1; i < set.size(); ++i) {
       EXPECT_LT(set[i - 1]->priority(), set[i]->priority()) << set[i]->name();
     }
@@ -62,8 +66,9 @@ TEST(Registry, EverySetRunsInAscendingPriority) {
 // Summaries and finding ids of the Beam set built from `rules`, by analyzer.
 std::map<std::string, std::vector<std::string>> run_beam_set(const RulesConfig& rules) {
   const AnalysisContext context{
-      test_support::chained_graph({test_support::make_node("node_g", transform::GroupByKey{"zebra_id"}),
-                                   test_support::make_node("node_p", transform::ParDo{"Fn", true, false, false})}),
+      test_support::chained_graph(
+          {test_support::make_node("node_g", transform::GroupByKey{"zebra_id"}),
+           test_support::make_node("node_p", transform::ParDo{"Fn", true, false, false})}),
       DataProfile{.estimated_state_size_gb = 2.0}};
   std::map<std::string, std::vector<std::string>> out;
   for (const AnalysisResult& r : run_analyzers(context, create_analyzers(rules))) {
@@ -77,14 +82,16 @@ TEST(Registry, RulesSectionsReachTheirAnalyzers) {
   RulesConfig rules;
   auto defaults = run_beam_set(rules);
   EXPECT_EQ(defaults["HotKeyAnalyzer"], std::vector<std::string>{});
-  EXPECT_EQ(defaults["StateAnalyzer"], (std::vector<std::string>{"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK"}));
+  EXPECT_EQ(defaults["StateAnalyzer"],
+            (std::vector<std::string>{"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK"}));
 
   rules.hotkey.high_risk_patterns = {"zebra"};
   rules.state.large_measured_state_size_gb = 1.0;
   auto changed = run_beam_set(rules);
   EXPECT_EQ(changed["HotKeyAnalyzer"], std::vector<std::string>{"HOTKEY_HIGH_RISK"});
-  EXPECT_EQ(changed["StateAnalyzer"], (std::vector<std::string>{"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK",
-                                                                "STATE_SIZE_MEASURED_CRITICAL"}));
+  EXPECT_EQ(changed["StateAnalyzer"],
+            (std::vector<std::string>{"STATE_UNBOUNDED_GROWTH", "STATE_LIFECYCLE_CHECK",
+                                      "STATE_SIZE_MEASURED_CRITICAL"}));
 
   // The Spark join section is its own: it does not reach the hot-key analyzer.
   RulesConfig spark_only;
@@ -105,6 +112,7 @@ TEST_P(Selection, ByExactName) {
   EXPECT_EQ(names_of(create_analyzers_by_names(c.names, RulesConfig{})), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Selection,
     ::testing::Values(SelectionCase{"NoNames", {}, {}},
@@ -121,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"GraphAnalyzer", "HotKeyAnalyzer", "StateAnalyzer"}},
                       SelectionCase{"CostTwice", {"CostAnalyzer", "CostAnalyzer"}, {"CostAnalyzer"}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

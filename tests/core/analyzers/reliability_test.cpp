@@ -42,6 +42,7 @@ TEST_P(Reliability, ScoresAndFindings) {
 
 constexpr const char* kNoHandling = "RELIABILITY_NO_ERROR_HANDLING";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reliability,
     ::testing::Values(
@@ -92,49 +93,76 @@ INSTANTIATE_TEST_SUITE_P(
                         {0, 0, 0}, 55, {"RELIABILITY_MULTIPLE_SINKS"},
                         "Reliability score: 55/100 | Error handling: ✗ | DLQ: ✗ | Sinks: 3"}),
     [](const ::testing::TestParamInfo<ReliabilityCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(Reliability, NoErrorHandlingFindingNamesTheStep) {
-  const AnalysisResult r = run(ReliabilityAnalyzer(), chained_graph({make_node("node_p", pardo("ParseJson(")),
-                                                                     make_node("node_p", pardo("ExtractAll"))}));
+  const AnalysisResult r = run(
+      ReliabilityAnalyzer(),
+      chained_graph({make_node("node_p", pardo("ParseJson(")), make_node("node_p", pardo("ExtractAll"))}));
   const std::string recommendation =
       "Implement one of:\n1. Try-catch with side output for failed records\n2. Dead-letter queue pattern\n"
       "3. Graceful fallback value";
   expect_findings(
-      r, {{kNoHandling, RiskSeverity::High, FindingType::ReliabilityRisk, "'ParseJson(' lacks error handling",
-           "Transform 'ParseJson(' performs parsing/decoding but has no visible error handling. Malformed input "
-           "will cause silent failures or exceptions.",
-           {"node_p"}, recommendation, Impact{{}, {}, 0.1}, 0.85f},
-          {kNoHandling, RiskSeverity::High, FindingType::ReliabilityRisk, "'ExtractAll' lacks error handling",
-           "Transform 'ExtractAll' performs parsing/decoding but has no visible error handling. Malformed input "
-           "will cause silent failures or exceptions.",
-           {"node_p"}, recommendation, Impact{{}, {}, 0.1}, 0.85f},
-          {"RELIABILITY_NO_SINK", RiskSeverity::Critical, FindingType::ReliabilityRisk, "Pipeline has no sink/output",
-           "The pipeline processes data but has no output. All data is discarded.", {},
-           "Add a sink operation (WriteToBigQuery, WriteToPubSub, etc.)", Impact{{}, {}, 100.0}, 0.99f}});
+      r,
+      {{kNoHandling,
+        RiskSeverity::High,
+        FindingType::ReliabilityRisk,
+        "'ParseJson(' lacks error handling",
+        "Transform 'ParseJson(' performs parsing/decoding but has no visible error handling. Malformed input "
+        "will cause silent failures or exceptions.",
+        {"node_p"},
+        recommendation,
+        Impact{{}, {}, 0.1},
+        0.85f},
+       {kNoHandling,
+        RiskSeverity::High,
+        FindingType::ReliabilityRisk,
+        "'ExtractAll' lacks error handling",
+        "Transform 'ExtractAll' performs parsing/decoding but has no visible error handling. Malformed input "
+        "will cause silent failures or exceptions.",
+        {"node_p"},
+        recommendation,
+        Impact{{}, {}, 0.1},
+        0.85f},
+       {"RELIABILITY_NO_SINK",
+        RiskSeverity::Critical,
+        FindingType::ReliabilityRisk,
+        "Pipeline has no sink/output",
+        "The pipeline processes data but has no output. All data is discarded.",
+        {},
+        "Add a sink operation (WriteToBigQuery, WriteToPubSub, etc.)",
+        Impact{{}, {}, 100.0},
+        0.99f}});
   // -15 x 5 penalties.
   EXPECT_EQ(*r.metrics.find("reliability_score"), 25.0);
 }
 
 TEST(Reliability, MultipleSinksFinding) {
-  const AnalysisResult r = run(ReliabilityAnalyzer(), chained_graph({sink_named("node_a", "A"),
-                                                                     sink_named("node_b", "B"),
-                                                                     sink_named("node_a", "C")}));
-  expect_findings(r, {{"RELIABILITY_MULTIPLE_SINKS", RiskSeverity::Low, FindingType::ConfigurationIssue,
+  const AnalysisResult r =
+      run(ReliabilityAnalyzer(),
+          chained_graph({sink_named("node_a", "A"), sink_named("node_b", "B"), sink_named("node_a", "C")}));
+  expect_findings(r, {{"RELIABILITY_MULTIPLE_SINKS",
+                       RiskSeverity::Low,
+                       FindingType::ConfigurationIssue,
                        "Pipeline has 3 sinks (fan-out)",
                        "Multiple sinks increase complexity. Ensure all outputs are coordinated.",
-                       {"node_a", "node_b", "node_a"}, std::nullopt, std::nullopt, 0.8f}});
+                       {"node_a", "node_b", "node_a"},
+                       std::nullopt,
+                       std::nullopt,
+                       0.8f}});
 }
 
 TEST(Reliability, NamesAreLowerCasedInFull) {
   // U+0130 lower-cases to "i" and a combining dot: it leaves a keyword after
   // it whole but breaks one it stands inside.
-  const AnalysisResult r = run(ReliabilityAnalyzer(),
-                               chained_graph({make_node("node_a", pardo("\u0130DECODE")),
-                                              sink_named("node_s", "DEADLETTER")}));
+  const AnalysisResult r =
+      run(ReliabilityAnalyzer(),
+          chained_graph({make_node("node_a", pardo("\u0130DECODE")), sink_named("node_s", "DEADLETTER")}));
   EXPECT_EQ(finding_ids(r), (std::vector<std::string>{kNoHandling}));
   EXPECT_EQ(*r.metrics.find("has_dead_letter_queue"), 1.0);
-  const AnalysisResult broken = run(ReliabilityAnalyzer(), chained_graph({make_node("node_a", pardo("EXTRACT")),
-                                                                          make_node("node_b", pardo("PARS\u0130E"))}));
+  const AnalysisResult broken =
+      run(ReliabilityAnalyzer(),
+          chained_graph({make_node("node_a", pardo("EXTRACT")), make_node("node_b", pardo("PARS\u0130E"))}));
   EXPECT_EQ(finding_ids(broken), (std::vector<std::string>{kNoHandling, "RELIABILITY_NO_SINK"}));
 }
 

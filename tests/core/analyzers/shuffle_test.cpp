@@ -27,7 +27,8 @@ TransformNode pardo(KeptText id) { return make_node(id, transform::ParDo{"Fn", f
 TransformNode flatten(KeptText id) { return make_node(id, transform::Flatten{}); }
 
 // Nodes with the edges given, not chained.
-PipelineIR with_edges(std::vector<TransformNode> nodes, std::vector<std::pair<std::string, std::string>> edges) {
+PipelineIR with_edges(std::vector<TransformNode> nodes,
+                      std::vector<std::pair<std::string, std::string>> edges) {
   PipelineIR ir = PipelineIR::create("test");
   ir.nodes = std::move(nodes);
   for (const auto& [from, to] : edges) {
@@ -69,12 +70,12 @@ TEST(ShuffleAnalyzer, NoShuffleOperations) {
 
 TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
   // Stage numbers count shuffles only: the GroupByKey at position 4 is stage 1.
-  const AnalysisResult r = run(
-      ShuffleAnalyzer(),
-      chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
-                              make_node("node_g", transform::GroupByKey{"k"}, "Group"),
-                              make_node("node_c", transform::CombinePerKey{"sum"}, "Count"), pardo("node_x"),
-                              make_node("node_j", transform::CoGroupByKey{}, "Join")}));
+  const AnalysisResult r =
+      run(ShuffleAnalyzer(),
+          chained_graph({read("node_r"), pardo("node_a"), pardo("node_b"), flatten("node_f"),
+                         make_node("node_g", transform::GroupByKey{"k"}, "Group"),
+                         make_node("node_c", transform::CombinePerKey{"sum"}, "Count"), pardo("node_x"),
+                         make_node("node_j", transform::CoGroupByKey{}, "Join")}));
   ASSERT_EQ(r.findings.size(), 4u);
   expect_finding(r.findings[0],
                  {.id = "SHUFFLE_GROUPBYKEY_1",
@@ -85,7 +86,7 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                                  "expensive and should be used carefully.",
                   .affected_nodes = {"node_g"},
                   .recommendation = "Consider using CombinePerKey instead if you're computing an "
-                                  "associative, commutative operation (sum, count, max, etc.)",
+                                    "associative, commutative operation (sum, count, max, etc.)",
                   .estimated_impact = Impact{1.8, 300.0, std::nullopt},
                   .confidence = 0.85f});
   expect_finding(r.findings[1],
@@ -99,18 +100,19 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .recommendation = std::nullopt,
                   .estimated_impact = std::nullopt,
                   .confidence = 0.9f});
-  expect_finding(r.findings[2],
-                 {.id = "SHUFFLE_COGROUPBYKEY_3",
-                  .severity = RiskSeverity::High,
-                  .finding_type = FindingType::PerformanceRisk,
-                  .title = "Stage 3: CoGroupByKey (join) shuffle operation",
-                  .description = "Transform 'Join' uses CoGroupByKey for a join operation. This requires full "
-                                 "shuffle of both inputs.",
-                  .affected_nodes = {"node_j"},
-                  .recommendation = "Consider pre-aggregating the larger input before the join to "
-                                  "reduce shuffle volume.",
-                  .estimated_impact = Impact{2.5, 800.0, std::nullopt},
-                  .confidence = 0.88f});
+  expect_finding(
+      r.findings[2],
+      {.id = "SHUFFLE_COGROUPBYKEY_3",
+       .severity = RiskSeverity::High,
+       .finding_type = FindingType::PerformanceRisk,
+       .title = "Stage 3: CoGroupByKey (join) shuffle operation",
+       .description = "Transform 'Join' uses CoGroupByKey for a join operation. This requires full "
+                      "shuffle of both inputs.",
+       .affected_nodes = {"node_j"},
+       .recommendation = "Consider pre-aggregating the larger input before the join to "
+                         "reduce shuffle volume.",
+       .estimated_impact = Impact{2.5, 800.0, std::nullopt},
+       .confidence = 0.88f});
   expect_finding(r.findings[3],
                  {.id = "SHUFFLE_CONSECUTIVE",
                   .severity = RiskSeverity::High,
@@ -119,7 +121,7 @@ TEST(ShuffleAnalyzer, EveryFindingOfAGroupCombineChain) {
                   .description = "Multiple shuffles in sequence dramatically increase cost and latency.",
                   .affected_nodes = {"node_g", "node_c"},
                   .recommendation = "Consider reorganizing the pipeline to minimize reshuffles. If "
-                                  "possible, push aggregations before joins.",
+                                    "possible, push aggregations before joins.",
                   .estimated_impact = Impact{3.5, 1200.0, std::nullopt},
                   .confidence = 0.8f});
   EXPECT_EQ(r.metrics.size(), 1u);
@@ -147,10 +149,12 @@ TEST_P(ConsecutiveShuffles, ListAndFinding) {
   ASSERT_FALSE(r.findings.empty());
   const Finding& f = r.findings.back();
   EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
-  EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", c.expected.size()));
+  EXPECT_EQ(f.title,
+            fmt::format("Multiple consecutive shuffle operations detected ({} stages)", c.expected.size()));
   EXPECT_EQ(f.affected_nodes, c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsecutiveShuffles,
     ::testing::Values(
@@ -191,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         {"node_a", "node_c"}}),
     [](const ::testing::TestParamInfo<ConsecutiveCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 // The whole list exactly as first described: every shuffle's downstream
 // nodes by scanning all edges and nodes, then a stable sort by each entry's
@@ -204,7 +209,8 @@ std::vector<std::string> reference_consecutive(const PipelineIR& ir) {
   };
   std::vector<std::ptrdiff_t> in_degree(ir.nodes.size());
   for (std::size_t i = 0; i < ir.nodes.size(); ++i) {
-    in_degree[i] = std::count_if(ir.edges.begin(), ir.edges.end(), [&](const Edge& e) { return e.to == ir.nodes[i].id; });
+    in_degree[i] = std::count_if(ir.edges.begin(), ir.edges.end(),
+                                 [&](const Edge& e) { return e.to == ir.nodes[i].id; });
   }
   std::vector<const TransformNode*> list;
   for (const TransformNode& s : ir.nodes) {
@@ -213,7 +219,9 @@ std::vector<std::string> reference_consecutive(const PipelineIR& ir) {
       if (shuffle(*d)) list.insert(list.end(), {&s, d});
     }
   }
-  const auto degree = [&](const TransformNode* n) { return in_degree[static_cast<std::size_t>(n - ir.nodes.data())]; };
+  const auto degree = [&](const TransformNode* n) {
+    return in_degree[static_cast<std::size_t>(n - ir.nodes.data())];
+  };
   std::stable_sort(list.begin(), list.end(),
                    [&](const TransformNode* a, const TransformNode* b) { return degree(a) < degree(b); });
   return ids_of(list);
@@ -224,7 +232,8 @@ std::vector<std::string> prefix(const std::vector<std::string>& ids, std::size_t
 }
 
 // The list's length and its first `limit` entries, against the whole list.
-void expect_prefix_of_reference(const PipelineIR& ir, const std::vector<std::string>& whole, std::size_t limit) {
+void expect_prefix_of_reference(const PipelineIR& ir, const std::vector<std::string>& whole,
+                                std::size_t limit) {
   const auto shuffles = ShuffleAnalyzer::find_shuffle_operations(ir);
   const auto list = ShuffleAnalyzer::find_consecutive_shuffles(ir, shuffles, limit);
   EXPECT_EQ(list.entries, whole.size()) << "limit " << limit;
@@ -233,7 +242,9 @@ void expect_prefix_of_reference(const PipelineIR& ir, const std::vector<std::str
 
 TEST(ShuffleAnalyzer, ConsecutiveListAgreesWithDirectScanOnRandomGraphs) {
   std::mt19937 rng(7);
-  const auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(rng); };
+  const auto pick = [&](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound)(rng);
+  };
   for (int round = 0; round < 6000; ++round) {
     // Mostly small graphs; some larger over few ids, where the pairs pile up.
     const bool crowded = round % 6 == 0;
@@ -274,9 +285,10 @@ TEST(ShuffleAnalyzer, ParsedCoGroupByKeyLineYieldsTwoAdjacentShuffles) {
       BeamPipelineParser().parse("import apache_beam as beam\ngrouped = pairs | beam.CoGroupByKey()\n");
   ASSERT_TRUE(ir.ok());
   const AnalysisResult r = run(ShuffleAnalyzer(), std::move(ir).value());
-  EXPECT_EQ(finding_ids(r),
-            (std::vector<std::string>{"SHUFFLE_GROUPBYKEY_1", "SHUFFLE_COGROUPBYKEY_2", "SHUFFLE_CONSECUTIVE"}));
-  EXPECT_EQ(r.findings.back().affected_nodes, (std::vector<std::string>{"node_groupbykey", "node_cogroupbykey"}));
+  EXPECT_EQ(finding_ids(r), (std::vector<std::string>{"SHUFFLE_GROUPBYKEY_1", "SHUFFLE_COGROUPBYKEY_2",
+                                                      "SHUFFLE_CONSECUTIVE"}));
+  EXPECT_EQ(r.findings.back().affected_nodes,
+            (std::vector<std::string>{"node_groupbykey", "node_cogroupbykey"}));
 }
 
 // k GroupByKey nodes bearing one id, chained: every one leads to all k.
@@ -321,13 +333,15 @@ TEST_P(ConsecutiveShuffleBound, CountsEveryEntryAndListsTheFirst100000) {
   if (c.entries <= 100'000) {
     EXPECT_EQ(f.description, kConsecutiveDescription);
   } else {
-    EXPECT_EQ(f.description, fmt::format("{} The affected nodes list the first 100000 entries; {} more are left out.",
-                                         kConsecutiveDescription, c.entries - 100'000));
+    EXPECT_EQ(f.description,
+              fmt::format("{} The affected nodes list the first 100000 entries; {} more are left out.",
+                          kConsecutiveDescription, c.entries - 100'000));
   }
   EXPECT_EQ(f.severity, RiskSeverity::High);
   EXPECT_EQ(f.finding_type, FindingType::CostRisk);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsecutiveShuffleBound,
     ::testing::Values(
@@ -343,6 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"MillionRepeats", [] { return repeated_group_by_key(1'000'000); }, 2'000'000'000'000,
                   {{"node_groupbykey", 100000}}}),
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(ShuffleAnalyzer, LimitIsAParameterOfTheList) {
   const PipelineIR ir = repeated_group_by_key(3);
@@ -394,12 +409,15 @@ TEST_P(MixedShufflesPastTheBound, ListTheSortedPrefix) {
   const AnalysisResult r = run(ShuffleAnalyzer(), parse_beam(GetParam().code()));
   const Finding& f = r.findings.back();
   EXPECT_EQ(f.id, "SHUFFLE_CONSECUTIVE");
-  EXPECT_EQ(f.title, fmt::format("Multiple consecutive shuffle operations detected ({} stages)", whole.size()));
-  EXPECT_EQ(f.description, fmt::format("{} The affected nodes list the first 100000 entries; {} more are left out.",
-                                       kConsecutiveDescription, whole.size() - 100'000));
+  EXPECT_EQ(f.title,
+            fmt::format("Multiple consecutive shuffle operations detected ({} stages)", whole.size()));
+  EXPECT_EQ(f.description,
+            fmt::format("{} The affected nodes list the first 100000 entries; {} more are left out.",
+                        kConsecutiveDescription, whole.size() - 100'000));
   EXPECT_EQ(f.affected_nodes, first);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixedShufflesPastTheBound,
     ::testing::Values(
@@ -432,6 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
                     });
                   }}),
     [](const ::testing::TestParamInfo<MixedCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -20,7 +20,9 @@ NodeSpec join(std::string id, PropertyValue key, PropertyValue broadcast = false
 const char* kNone = "No join strategy or skew risks detected";
 const char* kOne = "Found 1 join-related risk(s)";
 const ExpectedFinding kDisabled{
-    "SPARK_BROADCAST_THRESHOLD_DISABLED", RiskSeverity::Medium, FindingType::PerformanceRisk,
+    "SPARK_BROADCAST_THRESHOLD_DISABLED",
+    RiskSeverity::Medium,
+    FindingType::PerformanceRisk,
     "autoBroadcastJoinThreshold is disabled",
     "Setting autoBroadcastJoinThreshold to -1 disables Spark's automatic broadcast-join optimization entirely. "
     "Every join falls back to a shuffle (sort-merge) join, even joins against a small dimension table that would "
@@ -29,51 +31,70 @@ const ExpectedFinding kDisabled{
     "Re-enable automatic broadcast joins (remove the override, or set a sane threshold like the 10MB default) "
     "unless you've hit a specific broadcast-related failure. Use explicit broadcast() hints for the joins that "
     "need it instead of disabling the optimizer globally.",
-    Impact{1.5, {}, {}}, 0.65f};
+    Impact{1.5, {}, {}},
+    0.65f};
 ExpectedFinding excessive(const char* mb) {
-  return {"SPARK_BROADCAST_THRESHOLD_EXCESSIVE", RiskSeverity::High, FindingType::ReliabilityRisk,
-          std::string("autoBroadcastJoinThreshold is very high (") + mb + " MB)",
-          "A high broadcast threshold means Spark will automatically collect and broadcast any table under that "
-          "size to every executor. If a table grows past what executors can hold in memory, this causes "
-          "driver/executor OOM instead of a slower-but-safe shuffle join.",
-          {"node_t"},
-          "Lower the threshold to a size you've verified is safe for your executor memory (typically tens to low "
-          "hundreds of MB), and use explicit broadcast() hints for specific joins you've validated instead of a "
-          "large blanket threshold.",
-          Impact{}, 0.68f};
+  return {
+      "SPARK_BROADCAST_THRESHOLD_EXCESSIVE",
+      RiskSeverity::High,
+      FindingType::ReliabilityRisk,
+      std::string("autoBroadcastJoinThreshold is very high (") + mb + " MB)",
+      "A high broadcast threshold means Spark will automatically collect and broadcast any table under that "
+      "size to every executor. If a table grows past what executors can hold in memory, this causes "
+      "driver/executor OOM instead of a slower-but-safe shuffle join.",
+      {"node_t"},
+      "Lower the threshold to a size you've verified is safe for your executor memory (typically tens to low "
+      "hundreds of MB), and use explicit broadcast() hints for specific joins you've validated instead of a "
+      "large blanket threshold.",
+      Impact{},
+      0.68f};
 }
 ExpectedFinding broadcast(const std::string& id) {
-  return {"SPARK_EXPLICIT_BROADCAST_USED", RiskSeverity::Info, FindingType::ConfigurationIssue,
-          "Explicit broadcast join hint in use",
-          "This join uses an explicit broadcast() or .hint(\"broadcast\") call. Confirm the broadcasted side is "
-          "verifiably small (well under executor memory) -- an explicit hint bypasses Spark's size-based safety "
-          "check.",
-          {id},
-          "Verify the broadcasted DataFrame's size with .count()/storage metrics before relying on this hint in "
-          "production, and revisit if the upstream data source can grow unbounded.",
-          std::nullopt, 0.55f};
+  return {
+      "SPARK_EXPLICIT_BROADCAST_USED",
+      RiskSeverity::Info,
+      FindingType::ConfigurationIssue,
+      "Explicit broadcast join hint in use",
+      "This join uses an explicit broadcast() or .hint(\"broadcast\") call. Confirm the broadcasted side is "
+      "verifiably small (well under executor memory) -- an explicit hint bypasses Spark's size-based safety "
+      "check.",
+      {id},
+      "Verify the broadcasted DataFrame's size with .count()/storage metrics before relying on this hint in "
+      "production, and revisit if the upstream data source can grow unbounded.",
+      std::nullopt,
+      0.55f};
 }
 ExpectedFinding low(const std::string& c, const std::string& id, const std::string& key) {
-  return {"SPARK_JOIN_LOW_CARDINALITY_MEASURED", RiskSeverity::Critical, FindingType::PerformanceRisk,
-          "Measured key cardinality (" + c + ") on join key '" + key + "' is dangerously low",
-          "The supplied data profile reports only " + c +
-              " distinct value(s) for the join key. A shuffle join partitions rows by this key, so this "
-              "concentrates most of the join's data (and compute) onto a handful of tasks -- classic join skew.",
-          {id},
-          "Salt the skewed key (append a random suffix and explode the smaller side), or enable Adaptive Query "
-          "Execution's skew join optimization (`spark.sql.adaptive.skewJoin.enabled=true`).",
-          Impact{3.5, {}, 100.0}, 0.85f};
+  return {
+      "SPARK_JOIN_LOW_CARDINALITY_MEASURED",
+      RiskSeverity::Critical,
+      FindingType::PerformanceRisk,
+      "Measured key cardinality (" + c + ") on join key '" + key + "' is dangerously low",
+      "The supplied data profile reports only " + c +
+          " distinct value(s) for the join key. A shuffle join partitions rows by this key, so this "
+          "concentrates most of the join's data (and compute) onto a handful of tasks -- classic join skew.",
+      {id},
+      "Salt the skewed key (append a random suffix and explode the smaller side), or enable Adaptive Query "
+      "Execution's skew join optimization (`spark.sql.adaptive.skewJoin.enabled=true`).",
+      Impact{3.5, {}, 100.0},
+      0.85f};
 }
-ExpectedFinding risky(RiskSeverity severity, float confidence, const std::string& id, const std::string& key) {
-  return {"SPARK_JOIN_HIGH_RISK_KEY", severity, FindingType::PerformanceRisk, "Join on '" + key + "' may be skewed",
-          "Joining on '" + key +
-              "' matches a key domain that commonly has a long-tail distribution (a few values carry "
-              "disproportionate row counts). A sort-merge/shuffle join on a skewed key produces straggler tasks "
-              "that dominate the job's wall-clock time.",
-          {id},
-          "Enable AQE skew join handling (`spark.sql.adaptive.skewJoin.enabled=true`), or manually salt the join "
-          "key if AQE isn't available.",
-          Impact{2.5, {}, 5.0}, confidence};
+ExpectedFinding risky(RiskSeverity severity, float confidence, const std::string& id,
+                      const std::string& key) {
+  return {
+      "SPARK_JOIN_HIGH_RISK_KEY",
+      severity,
+      FindingType::PerformanceRisk,
+      "Join on '" + key + "' may be skewed",
+      "Joining on '" + key +
+          "' matches a key domain that commonly has a long-tail distribution (a few values carry "
+          "disproportionate row counts). A sort-merge/shuffle join on a skewed key produces straggler tasks "
+          "that dominate the job's wall-clock time.",
+      {id},
+      "Enable AQE skew join handling (`spark.sql.adaptive.skewJoin.enabled=true`), or manually salt the join "
+      "key if AQE isn't available.",
+      Impact{2.5, {}, 5.0},
+      confidence};
 }
 std::vector<std::string> metrics(const char* joins, const char* threshold_bytes = nullptr) {
   std::vector<std::string> m{std::string("join_count=") + joins};
@@ -83,8 +104,11 @@ std::vector<std::string> metrics(const char* joins, const char* threshold_bytes 
 
 class SparkJoin : public ::testing::TestWithParam<MarkerCase> {};
 
-TEST_P(SparkJoin, JudgesWithDefaultRules) { expect_outcome(SparkJoinAnalyzer(SparkJoinRules{}), GetParam(), 0.72f); }
+TEST_P(SparkJoin, JudgesWithDefaultRules) {
+  expect_outcome(SparkJoinAnalyzer(SparkJoinRules{}), GetParam(), 0.72f);
+}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, SparkJoin,
     ::testing::Values(
@@ -146,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"DateIsNoHighRiskWord", {{join("node_j", text_value("date"))}}, {},
                    {.metrics = metrics("1"), .summary = kNone}}),
     case_name);
+// clang-format on
 
 TEST(SparkJoinRulesSection, PatternsAreTakenAsWritten) {
   RulesConfig rules;

@@ -18,7 +18,8 @@ std::vector<NodeSpec> job(std::optional<PropertyValue> partitions, int wide) {
   std::vector<NodeSpec> nodes;
   if (partitions) nodes.push_back(config(*partitions));
   for (int i = 0; i < wide; ++i) {
-    nodes.push_back(marker(fmt::format("node_w{}", i), "spark_wide_transform", {{"op", text_value("groupby")}}));
+    nodes.push_back(
+        marker(fmt::format("node_w{}", i), "spark_wide_transform", {{"op", text_value("groupby")}}));
   }
   return nodes;
 }
@@ -30,46 +31,61 @@ std::vector<std::string> wide_ids(int n) {
 
 const char* kNoWide = "No shuffle-triggering transformations detected";
 ExpectedFinding too_low(const char* p, int wide) {
-  return {"SPARK_SHUFFLE_PARTITIONS_TOO_LOW", RiskSeverity::High, FindingType::PerformanceRisk,
-          fmt::format("spark.sql.shuffle.partitions is very low ({})", p),
-          "With wide transformations (groupBy/join/...) present, this few shuffle partitions means each "
-          "partition after the shuffle holds a large slice of data, risking executor spill/OOM and leaving most "
-          "of the cluster's parallelism unused.",
-          wide_ids(wide),
-          "Raise shuffle.partitions so post-shuffle partition size targets roughly 128-200MB each, or enable "
-          "Adaptive Query Execution (`spark.sql.adaptive.enabled=true`) to let Spark coalesce partitions "
-          "automatically.",
-          Impact{2.0, {}, {}}, 0.72f};
+  return {
+      "SPARK_SHUFFLE_PARTITIONS_TOO_LOW",
+      RiskSeverity::High,
+      FindingType::PerformanceRisk,
+      fmt::format("spark.sql.shuffle.partitions is very low ({})", p),
+      "With wide transformations (groupBy/join/...) present, this few shuffle partitions means each "
+      "partition after the shuffle holds a large slice of data, risking executor spill/OOM and leaving most "
+      "of the cluster's parallelism unused.",
+      wide_ids(wide),
+      "Raise shuffle.partitions so post-shuffle partition size targets roughly 128-200MB each, or enable "
+      "Adaptive Query Execution (`spark.sql.adaptive.enabled=true`) to let Spark coalesce partitions "
+      "automatically.",
+      Impact{2.0, {}, {}},
+      0.72f};
 }
 ExpectedFinding excessive(const char* p) {
-  return {"SPARK_SHUFFLE_PARTITIONS_EXCESSIVE", RiskSeverity::Medium, FindingType::PerformanceRisk,
+  return {"SPARK_SHUFFLE_PARTITIONS_EXCESSIVE",
+          RiskSeverity::Medium,
+          FindingType::PerformanceRisk,
           fmt::format("spark.sql.shuffle.partitions is very high ({})", p),
           "An excessive partition count means many small tasks, each with fixed scheduling overhead, and can "
           "produce large numbers of small output files downstream.",
           {},
           "Right-size shuffle.partitions to your data volume and cluster core count, or use AQE's coalescing "
           "instead of a large fixed value.",
-          Impact{1.3, {}, {}}, 0.65f};
+          Impact{1.3, {}, {}},
+          0.65f};
 }
 ExpectedFinding unconfigured(int wide) {
-  return {"SPARK_SHUFFLE_PARTITIONS_UNCONFIGURED", RiskSeverity::Medium, FindingType::ConfigurationIssue,
-          "spark.sql.shuffle.partitions left at the default (200)",
-          "Multiple wide transformations are present but `spark.sql.shuffle.partitions` is never set, so Spark "
-          "uses its fixed default of 200 regardless of actual data volume or cluster size.",
-          wide_ids(wide),
-          "Set spark.sql.shuffle.partitions explicitly based on data volume (target ~128-200MB per partition "
-          "after shuffle), or enable Adaptive Query Execution to size partitions automatically.",
-          Impact{1.4, {}, {}}, 0.6f};
+  return {
+      "SPARK_SHUFFLE_PARTITIONS_UNCONFIGURED",
+      RiskSeverity::Medium,
+      FindingType::ConfigurationIssue,
+      "spark.sql.shuffle.partitions left at the default (200)",
+      "Multiple wide transformations are present but `spark.sql.shuffle.partitions` is never set, so Spark "
+      "uses its fixed default of 200 regardless of actual data volume or cluster size.",
+      wide_ids(wide),
+      "Set spark.sql.shuffle.partitions explicitly based on data volume (target ~128-200MB per partition "
+      "after shuffle), or enable Adaptive Query Execution to size partitions automatically.",
+      Impact{1.4, {}, {}},
+      0.6f};
 }
 ExpectedFinding many(int wide) {
-  return {"SPARK_MULTIPLE_WIDE_TRANSFORMS", RiskSeverity::High, FindingType::CostRisk,
-          fmt::format("{} wide (shuffle-triggering) transformations detected", wide),
-          "Each groupBy/join/distinct/repartition triggers a full shuffle. Several of them in one job compound "
-          "cost and latency, especially if they operate on the same large DataFrame repeatedly.",
-          wide_ids(wide),
-          "Look for opportunities to combine transformations (e.g. a single groupBy with multiple aggregations "
-          "instead of several passes), or cache an intermediate DataFrame that's reused across shuffles.",
-          Impact{1.8, 400.0, {}}, 0.7f};
+  return {
+      "SPARK_MULTIPLE_WIDE_TRANSFORMS",
+      RiskSeverity::High,
+      FindingType::CostRisk,
+      fmt::format("{} wide (shuffle-triggering) transformations detected", wide),
+      "Each groupBy/join/distinct/repartition triggers a full shuffle. Several of them in one job compound "
+      "cost and latency, especially if they operate on the same large DataFrame repeatedly.",
+      wide_ids(wide),
+      "Look for opportunities to combine transformations (e.g. a single groupBy with multiple aggregations "
+      "instead of several passes), or cache an intermediate DataFrame that's reused across shuffles.",
+      Impact{1.8, 400.0, {}},
+      0.7f};
 }
 std::vector<std::string> metrics(const char* wide, const char* partitions = nullptr) {
   std::vector<std::string> m{std::string("wide_transform_count=") + wide};
@@ -81,6 +97,7 @@ class SparkShuffle : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(SparkShuffle, Judges) { expect_outcome(SparkShuffleAnalyzer(), GetParam(), 0.75f); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, SparkShuffle,
     ::testing::Values(
@@ -135,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {.findings = {unconfigured(2)}, .metrics = metrics("2"), .summary = "Found 1 shuffle configuration issue(s)"}}),
     case_name);
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -12,8 +12,11 @@ using namespace test_support;
 // A streaming query with checkpoint and trigger set, and the given aggregation, watermark and output mode.
 NodeSpec query(bool aggregation, bool watermark, PropertyValue mode) {
   return marker("node_q", "spark_streaming_query",
-                {{"has_checkpoint_location", true}, {"trigger_configured", true}, {"output_mode", mode},
-                 {"has_aggregation", aggregation}, {"has_watermark", watermark}});
+                {{"has_checkpoint_location", true},
+                 {"trigger_configured", true},
+                 {"output_mode", mode},
+                 {"has_aggregation", aggregation},
+                 {"has_watermark", watermark}});
 }
 NodeSpec cache(PropertyValue calls, PropertyValue unpersist = false) {
   return marker("node_c", "spark_cache_usage", {{"cache_call_count", calls}, {"has_unpersist", unpersist}});
@@ -22,7 +25,9 @@ NodeSpec cache(PropertyValue calls, PropertyValue unpersist = false) {
 const char* kFine = "Streaming/caching configuration looks reasonable";
 const char* kOne = "Found 1 streaming/caching configuration issue(s)";
 const ExpectedFinding kNoCheckpoint{
-    "SPARK_STREAMING_NO_CHECKPOINT_LOCATION", RiskSeverity::Critical, FindingType::ReliabilityRisk,
+    "SPARK_STREAMING_NO_CHECKPOINT_LOCATION",
+    RiskSeverity::Critical,
+    FindingType::ReliabilityRisk,
     "Streaming query has no checkpointLocation",
     "This writeStream query has no `.option(\"checkpointLocation\", ...)`. Without a checkpoint location, Spark "
     "cannot persist source offsets or state store data, so a restart re-reads from the source's default starting "
@@ -30,9 +35,12 @@ const ExpectedFinding kNoCheckpoint{
     {"node_q"},
     "Add `.option(\"checkpointLocation\", \"<durable-path>\")` to every writeStream query -- this is required for "
     "exactly-once/at-least-once recovery guarantees.",
-    Impact{{}, {}, 100.0}, 0.85f};
+    Impact{{}, {}, 100.0},
+    0.85f};
 const ExpectedFinding kNoTrigger{
-    "SPARK_STREAMING_NO_TRIGGER", RiskSeverity::Medium, FindingType::PerformanceRisk,
+    "SPARK_STREAMING_NO_TRIGGER",
+    RiskSeverity::Medium,
+    FindingType::PerformanceRisk,
     "No explicit trigger configured",
     "Without `.trigger(...)`, Spark uses the default micro-batch trigger, which starts a new batch as soon as the "
     "previous one finishes. For high-throughput sources this can starve cluster resources with back-to-back "
@@ -40,9 +48,12 @@ const ExpectedFinding kNoTrigger{
     {"node_q"},
     "Set an explicit trigger, e.g. `.trigger(processingTime=\"30 seconds\")`, sized to your latency/throughput "
     "tradeoff.",
-    std::nullopt, 0.55f};
+    std::nullopt,
+    0.55f};
 const ExpectedFinding kAppend{
-    "SPARK_AGGREGATION_APPEND_MODE_INCOMPATIBLE", RiskSeverity::High, FindingType::ReliabilityRisk,
+    "SPARK_AGGREGATION_APPEND_MODE_INCOMPATIBLE",
+    RiskSeverity::High,
+    FindingType::ReliabilityRisk,
     "Streaming aggregation with append output mode and no watermark",
     "This query aggregates (groupBy) over a stream, uses (or defaults to) outputMode(\"append\"), and has no "
     "`.withWatermark(...)`. Spark Structured Streaming does not support append mode for aggregations unless a "
@@ -51,25 +62,33 @@ const ExpectedFinding kAppend{
     {"node_q"},
     "Either add `.withWatermark(\"event_time\", \"<threshold>\")` before the aggregation and keep append mode, or "
     "switch to outputMode(\"update\")/outputMode(\"complete\") if you don't need append semantics.",
-    Impact{{}, {}, 100.0}, 0.8f};
+    Impact{{}, {}, 100.0},
+    0.8f};
 const ExpectedFinding kNoMode{
-    "SPARK_STREAMING_NO_OUTPUT_MODE", RiskSeverity::Low, FindingType::ConfigurationIssue,
+    "SPARK_STREAMING_NO_OUTPUT_MODE",
+    RiskSeverity::Low,
+    FindingType::ConfigurationIssue,
     "No explicit output mode configured",
     "Without `.outputMode(...)`, Spark defaults to \"append\". Relying on the implicit default makes it easy to "
     "end up with the wrong semantics after the query is later changed to include an aggregation.",
     {"node_q"},
     "Set the output mode explicitly: append, update, or complete, based on the query's semantics.",
-    std::nullopt, 0.5f};
+    std::nullopt,
+    0.5f};
 ExpectedFinding unpersisted(const char* n) {
-  return {"SPARK_CACHE_WITHOUT_UNPERSIST", RiskSeverity::Medium, FindingType::ReliabilityRisk,
-          std::string(n) + " cache()/persist() call(s) with no matching unpersist()",
-          "Cached/persisted DataFrames stay in executor memory/disk until explicitly unpersisted or evicted by "
-          "LRU. In a long-running or streaming job, repeatedly caching new DataFrames without releasing old ones "
-          "accumulates storage pressure over time.",
-          {"node_c"},
-          "Call `.unpersist()` once a cached DataFrame is no longer needed, or use a `with`-style scope/context "
-          "to tie its lifetime to the code that needs it.",
-          Impact{{}, 150.0, {}}, 0.55f};
+  return {
+      "SPARK_CACHE_WITHOUT_UNPERSIST",
+      RiskSeverity::Medium,
+      FindingType::ReliabilityRisk,
+      std::string(n) + " cache()/persist() call(s) with no matching unpersist()",
+      "Cached/persisted DataFrames stay in executor memory/disk until explicitly unpersisted or evicted by "
+      "LRU. In a long-running or streaming job, repeatedly caching new DataFrames without releasing old ones "
+      "accumulates storage pressure over time.",
+      {"node_c"},
+      "Call `.unpersist()` once a cached DataFrame is no longer needed, or use a `with`-style scope/context "
+      "to tie its lifetime to the code that needs it.",
+      Impact{{}, 150.0, {}},
+      0.55f};
 }
 const std::vector<std::string> kStreamingMetrics{"is_streaming=1", "checkpoint_location_configured=1"};
 
@@ -77,6 +96,7 @@ class SparkStreaming : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(SparkStreaming, Judges) { expect_outcome(SparkStreamingAnalyzer(), GetParam(), 0.78f); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, SparkStreaming,
     ::testing::Values(
@@ -132,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"FirstQueryOnly", {{query(false, false, text_value("append")), marker("node_r", "spark_streaming_query")}},
                    {}, {.metrics = kStreamingMetrics, .summary = kFine}}),
     case_name);
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -22,11 +22,13 @@ ExpectedFinding growth(const std::string& id, const std::string& fn) {
           .severity = RiskSeverity::High,
           .finding_type = FindingType::ReliabilityRisk,
           .title = "Stateful ParDo detected: '" + fn + "'",
-          .description = "Stateful processing uses memory/disk. Without proper cleanup, state can grow unbounded "
-                         "and exhaust worker resources.",
+          .description =
+              "Stateful processing uses memory/disk. Without proper cleanup, state can grow unbounded "
+              "and exhaust worker resources.",
           .affected_nodes = {id},
-          .recommendation = "Ensure state has explicit expiration logic:\n1. Set state TTL (e.g., 30 days)\n2. "
-                            "Implement timer-based cleanup\n3. Verify window expiration will clear state",
+          .recommendation =
+              "Ensure state has explicit expiration logic:\n1. Set state TTL (e.g., 30 days)\n2. "
+              "Implement timer-based cleanup\n3. Verify window expiration will clear state",
           .estimated_impact = Impact{std::nullopt, 1000.0, 100.0},
           .confidence = 0.85f};
 }
@@ -38,9 +40,10 @@ ExpectedFinding lifecycle(const std::string& id) {
           .title = "State lifecycle validation required",
           .description = "Verify that state cleanup aligns with window expiration and allowed lateness.",
           .affected_nodes = {id},
-          .recommendation = "Review the state spec to confirm:\n- TimerSpec is used for cleanup\n- Window "
-                            "expiration (+ allowed lateness) > state TTL\n- Timers are actually fired (not dead "
-                            "code)",
+          .recommendation =
+              "Review the state spec to confirm:\n- TimerSpec is used for cleanup\n- Window "
+              "expiration (+ allowed lateness) > state TTL\n- Timers are actually fired (not dead "
+              "code)",
           .estimated_impact = std::nullopt,
           .confidence = 0.75f};
 }
@@ -50,33 +53,38 @@ ExpectedFinding high_cardinality(const std::string& id) {
           .severity = RiskSeverity::High,
           .finding_type = FindingType::ScalabilityRisk,
           .title = "High-cardinality state detected",
-          .description = "State is keyed by a high-cardinality dimension (users, customers, etc.). This may not "
-                         "scale to millions of keys.",
+          .description =
+              "State is keyed by a high-cardinality dimension (users, customers, etc.). This may not "
+              "scale to millions of keys.",
           .affected_nodes = {id},
-          .recommendation = "For millions of unique keys, consider:\n1. Sampling approach (process subset of "
-                            "data)\n2. Approximate algorithms (HyperLogLog for cardinality)\n3. Tiered storage "
-                            "(hot keys in memory, cold in Persistent Disk)",
+          .recommendation =
+              "For millions of unique keys, consider:\n1. Sampling approach (process subset of "
+              "data)\n2. Approximate algorithms (HyperLogLog for cardinality)\n3. Tiered storage "
+              "(hot keys in memory, cold in Persistent Disk)",
           .estimated_impact = Impact{2.0, 2000.0, std::nullopt},
           .confidence = 0.7f};
 }
 
-ExpectedFinding measured_critical(const std::string& size, std::size_t n, double cost, std::vector<std::string> ids) {
-  return {.id = "STATE_SIZE_MEASURED_CRITICAL",
-          .severity = RiskSeverity::Critical,
-          .finding_type = FindingType::ScalabilityRisk,
-          .title = "Measured state size (" + size + "GB) is dangerously large for " + std::to_string(n) +
-                   " stateful operation(s)",
-          .description = "The supplied data profile reports " + size +
-                         "GB of state. At this size, missing TTL/cleanup logic or an unexpectedly long "
-                         "allowed-lateness window doesn't just add cost -- it risks checkpoint timeouts, slow "
-                         "restores, and worker disk pressure.",
-          .affected_nodes = std::move(ids),
-          .recommendation = "Audit every stateful operation for an explicit TTL/timer-based cleanup path, and "
-                            "confirm allowed lateness isn't retaining state far longer than the business logic "
-                            "requires. Consider partitioning state across more workers if a single key's state is "
-                            "the dominant contributor.",
-          .estimated_impact = Impact{std::nullopt, cost, std::nullopt},
-          .confidence = 0.8f};
+ExpectedFinding measured_critical(const std::string& size, std::size_t n, double cost,
+                                  std::vector<std::string> ids) {
+  return {
+      .id = "STATE_SIZE_MEASURED_CRITICAL",
+      .severity = RiskSeverity::Critical,
+      .finding_type = FindingType::ScalabilityRisk,
+      .title = "Measured state size (" + size + "GB) is dangerously large for " + std::to_string(n) +
+               " stateful operation(s)",
+      .description = "The supplied data profile reports " + size +
+                     "GB of state. At this size, missing TTL/cleanup logic or an unexpectedly long "
+                     "allowed-lateness window doesn't just add cost -- it risks checkpoint timeouts, slow "
+                     "restores, and worker disk pressure.",
+      .affected_nodes = std::move(ids),
+      .recommendation =
+          "Audit every stateful operation for an explicit TTL/timer-based cleanup path, and "
+          "confirm allowed lateness isn't retaining state far longer than the business logic "
+          "requires. Consider partitioning state across more workers if a single key's state is "
+          "the dominant contributor.",
+      .estimated_impact = Impact{std::nullopt, cost, std::nullopt},
+      .confidence = 0.8f};
 }
 
 TEST(StateAnalyzer, Identity) {
@@ -88,15 +96,14 @@ TEST(StateAnalyzer, Identity) {
 
 TEST(StateAnalyzer, FindsStatefulParDoOnly) {
   const PipelineIR ir = chained_graph({pardo("node_a", "A"), pardo("node_b", "UserFn", false),
-                                                make_node("node_g", transform::GroupByKey{}), pardo("node_a", "C")});
+                                       make_node("node_g", transform::GroupByKey{}), pardo("node_a", "C")});
   const std::vector<const TransformNode*> expected = {&ir.nodes[0], &ir.nodes[3]};
   EXPECT_EQ(StateAnalyzer::find_stateful_operations(ir), expected);
 }
 
 TEST(StateAnalyzer, NoStatefulStepIgnoresTheProfile) {
-  const AnalysisResult r =
-      run(StateAnalyzer{StateRules{}}, chained_graph({pardo("node_u", "UserFn", false)}),
-                   DataProfile{.estimated_state_size_gb = 900.0});
+  const AnalysisResult r = run(StateAnalyzer{StateRules{}}, chained_graph({pardo("node_u", "UserFn", false)}),
+                               DataProfile{.estimated_state_size_gb = 900.0});
   EXPECT_EQ(r.analyzer_name, "StateAnalyzer");
   EXPECT_TRUE(r.findings.empty());
   EXPECT_EQ(r.metrics.size(), 1u);
@@ -106,11 +113,10 @@ TEST(StateAnalyzer, NoStatefulStepIgnoresTheProfile) {
 }
 
 TEST(StateAnalyzer, TwoStatefulStepsInFindingOrder) {
-  const AnalysisResult r = run(
-      StateAnalyzer{StateRules{}},
-      chained_graph({pardo("node_a", "UserTotals"), pardo("node_x", "SessionFn", false),
-                              pardo("node_b", "Plain")}),
-      DataProfile{.estimated_state_size_gb = 750.0});
+  const AnalysisResult r = run(StateAnalyzer{StateRules{}},
+                               chained_graph({pardo("node_a", "UserTotals"),
+                                              pardo("node_x", "SessionFn", false), pardo("node_b", "Plain")}),
+                               DataProfile{.estimated_state_size_gb = 750.0});
   ASSERT_EQ(r.findings.size(), 6u);
   expect_finding(r.findings[0], growth("node_a", "UserTotals"));
   expect_finding(r.findings[1], lifecycle("node_a"));
@@ -141,6 +147,7 @@ TEST_P(HighCardinalityNames, AfterLowerCasing) {
   EXPECT_EQ(finding_ids(r), expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, HighCardinalityNames,
                          ::testing::Values(NameCase{"SessionCounter", "SessionCounter", true},
                                            NameCase{"CustomerUpper", "CUSTOMERFn", true},
@@ -149,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HighCardinalityNames,
                                            NameCase{"Plain", "CountFn(", false},
                                            NameCase{"Users", "Us_er", false}),
                          [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 struct SizeCase {
   const char* label;
@@ -162,14 +170,15 @@ class MeasuredStateSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(MeasuredStateSize, AgainstTheThreshold) {
   const SizeCase& c = GetParam();
-  const AnalysisResult r = run(StateAnalyzer{StateRules{c.threshold}},
-                                        chained_graph({pardo("node_s", "Fn")}), c.profile);
+  const AnalysisResult r =
+      run(StateAnalyzer{StateRules{c.threshold}}, chained_graph({pardo("node_s", "Fn")}), c.profile);
   EXPECT_EQ(metric(r, "data_profile_state_size_gb"), c.size_metric);
   EXPECT_EQ(r.metrics.size(), c.size_metric ? 2u : 1u);
   ASSERT_EQ(r.findings.size(), c.critical ? 3u : 2u);
   if (c.critical) expect_finding(r.findings.back(), *c.critical);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeasuredStateSize,
     ::testing::Values(
@@ -186,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"NegativeThreshold", DataProfile{.estimated_state_size_gb = 0.0}, -1.0, 0.0,
                  measured_critical("0", 1, 0.0, {"node_s"})}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -47,8 +47,11 @@ TEST_P(Synthesis, ScoresAndVerdict) {
 }
 
 // Performance 65, reliability 100, cost efficiency 80 before deployment settings.
+// clang-format off
 const std::vector<TransformType> kTwoGroups{source(), gbk(), gbk(), sink()};
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Synthesis,
     ::testing::Values(
@@ -151,19 +154,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "DaDeduzevov Executive Summary: Overall Risk Score 31/100 (CRITICAL - Do Not Deploy) | "
                       "Performance 0 | Reliability 10 | Cost Efficiency 90"}),
     [](const ::testing::TestParamInfo<SynthesisCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(Synthesis, TheExecutiveSummaryFinding) {
-  expect_findings(run(SynthesisEngine(), graph_of({})),
-                  {{"SYNTHESIS_EXECUTIVE_SUMMARY", RiskSeverity::Info, FindingType::ConfigurationIssue,
-                    "DaDeduzevov Analysis Complete",
-                    "Risk Score Breakdown:\n- Performance: 100/100\n- Reliability: 50/100\n- Cost Efficiency: 100/100",
-                    {}, "Pipeline appears ready for production. Monitor metrics after deployment.", std::nullopt, 0.9f}});
+  expect_findings(
+      run(SynthesisEngine(), graph_of({})),
+      {{"SYNTHESIS_EXECUTIVE_SUMMARY",
+        RiskSeverity::Info,
+        FindingType::ConfigurationIssue,
+        "DaDeduzevov Analysis Complete",
+        "Risk Score Breakdown:\n- Performance: 100/100\n- Reliability: 50/100\n- Cost Efficiency: 100/100",
+        {},
+        "Pipeline appears ready for production. Monitor metrics after deployment.",
+        std::nullopt,
+        0.9f}});
 }
 
 TEST(Synthesis, DescriptionRoundsEachScore) {
   const AnalysisResult r = run(SynthesisEngine(), graph_of(with({source(), sink()}, 4, flatten())));
-  EXPECT_EQ(r.findings[0].description, "Risk Score Breakdown:\n- Performance: 95/100\n- Reliability: 100/100\n"
-                                       "- Cost Efficiency: 100/100");
+  EXPECT_EQ(r.findings[0].description,
+            "Risk Score Breakdown:\n- Performance: 95/100\n- Reliability: 100/100\n"
+            "- Cost Efficiency: 100/100");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace {
 
 using namespace test_support;
 
-TransformNode source(KeptText type, KeptText id = "node_read") { return make_node(id, transform::Source{type}); }
+TransformNode source(KeptText type, KeptText id = "node_read") {
+  return make_node(id, transform::Source{type});
+}
 
 TransformNode window(KeptText id, KeptText type, std::optional<std::uint64_t> lateness = std::nullopt,
                      OptionalText trigger = std::nullopt) {
@@ -28,8 +30,8 @@ TEST(WindowingAnalyzer, Identity) {
 }
 
 TEST(WindowingAnalyzer, FindsWindowingOperationsInNodeOrder) {
-  const PipelineIR ir = chained_graph(
-      {window("node_w1", "fixed"), source("pubsub"), window("node_w2", "global"), window("node_w1", "session")});
+  const PipelineIR ir = chained_graph({window("node_w1", "fixed"), source("pubsub"),
+                                       window("node_w2", "global"), window("node_w1", "session")});
   std::vector<const TransformNode*> expected = {&ir.nodes[0], &ir.nodes[2], &ir.nodes[3]};
   EXPECT_EQ(WindowingAnalyzer::find_windowing_operations(ir), expected);
 }
@@ -37,59 +39,63 @@ TEST(WindowingAnalyzer, FindsWindowingOperationsInNodeOrder) {
 TEST(WindowingAnalyzer, EveryFindingText) {
   const AnalysisResult missing = run(WindowingAnalyzer(), chained_graph({source("pubsub")}));
   ASSERT_EQ(missing.findings.size(), 1u);
-  expect_finding(missing.findings[0],
-                 {.id = "WINDOWING_MISSING",
-                  .severity = RiskSeverity::Medium,
-                  .finding_type = FindingType::ReliabilityRisk,
-                  .title = "Streaming pipeline without windowing",
-                  .description = "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing "
-                                 "is configured. Without windows, how will results be emitted?",
-                  .affected_nodes = {},
-                  .recommendation = "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
-                                    "configure global windowing with a trigger.",
-                  .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
-                  .confidence = 0.75f});
+  expect_finding(
+      missing.findings[0],
+      {.id = "WINDOWING_MISSING",
+       .severity = RiskSeverity::Medium,
+       .finding_type = FindingType::ReliabilityRisk,
+       .title = "Streaming pipeline without windowing",
+       .description = "This appears to be a streaming pipeline (PubSub/Kafka source) but no windowing "
+                      "is configured. Without windows, how will results be emitted?",
+       .affected_nodes = {},
+       .recommendation = "Add explicit windowing (FixedWindows, SlidingWindows, or SessionWindows) or "
+                         "configure global windowing with a trigger.",
+       .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
+       .confidence = 0.75f});
 
-  const AnalysisResult r = run(
-      WindowingAnalyzer(), chained_graph({source("pubsub"), window("node_w1", "global"),
-                                                   window("node_w2", "fixed", 90000)}));
+  const AnalysisResult r =
+      run(WindowingAnalyzer(),
+          chained_graph({source("pubsub"), window("node_w1", "global"), window("node_w2", "fixed", 90000)}));
   ASSERT_EQ(r.findings.size(), 3u);
-  expect_finding(r.findings[0],
-                 {.id = "WINDOWING_NO_LATENESS",
-                  .severity = RiskSeverity::Medium,
-                  .finding_type = FindingType::ReliabilityRisk,
-                  .title = "Missing allowed lateness configuration",
-                  .description = "Streaming pipelines should configure allowed lateness to handle late-arriving "
-                                 "data. Without it, late events are silently discarded.",
-                  .affected_nodes = {"node_w1"},
-                  .recommendation = "Configure allowed lateness based on your SLA. Example: "
-                                    ".withAllowedLateness(Duration.standardSeconds(3600))",
-                  .estimated_impact = Impact{std::nullopt, std::nullopt, 2.0},
-                  .confidence = 0.82f});
-  expect_finding(r.findings[1],
-                 {.id = "WINDOWING_GLOBAL_NO_TRIGGER",
-                  .severity = RiskSeverity::High,
-                  .finding_type = FindingType::ReliabilityRisk,
-                  .title = "Global window without manual trigger",
-                  .description = "Global windows with default trigger will never emit in unbounded streams. You "
-                                 "must set a trigger.",
-                  .affected_nodes = {"node_w1"},
-                  .recommendation = "Add a trigger: .triggering(Repeatedly(AfterProcessingTime(...))) or "
-                                    "AfterPane(...).",
-                  .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
-                  .confidence = 0.9f});
-  expect_finding(r.findings[2],
-                 {.id = "WINDOWING_LONG_LATENESS",
-                  .severity = RiskSeverity::Medium,
-                  .finding_type = FindingType::CostRisk,
-                  .title = "Very long allowed lateness (90000 seconds)",
-                  .description = "Long allowed lateness causes state to be retained for days. This increases "
-                                 "memory/disk costs significantly.",
-                  .affected_nodes = {"node_w2"},
-                  .recommendation = "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
-                                    "correctness against state cost.",
-                  .estimated_impact = Impact{std::nullopt, 500.0, std::nullopt},
-                  .confidence = 0.8f});
+  expect_finding(
+      r.findings[0],
+      {.id = "WINDOWING_NO_LATENESS",
+       .severity = RiskSeverity::Medium,
+       .finding_type = FindingType::ReliabilityRisk,
+       .title = "Missing allowed lateness configuration",
+       .description = "Streaming pipelines should configure allowed lateness to handle late-arriving "
+                      "data. Without it, late events are silently discarded.",
+       .affected_nodes = {"node_w1"},
+       .recommendation = "Configure allowed lateness based on your SLA. Example: "
+                         ".withAllowedLateness(Duration.standardSeconds(3600))",
+       .estimated_impact = Impact{std::nullopt, std::nullopt, 2.0},
+       .confidence = 0.82f});
+  expect_finding(
+      r.findings[1],
+      {.id = "WINDOWING_GLOBAL_NO_TRIGGER",
+       .severity = RiskSeverity::High,
+       .finding_type = FindingType::ReliabilityRisk,
+       .title = "Global window without manual trigger",
+       .description = "Global windows with default trigger will never emit in unbounded streams. You "
+                      "must set a trigger.",
+       .affected_nodes = {"node_w1"},
+       .recommendation = "Add a trigger: .triggering(Repeatedly(AfterProcessingTime(...))) or "
+                         "AfterPane(...).",
+       .estimated_impact = Impact{std::nullopt, std::nullopt, 100.0},
+       .confidence = 0.9f});
+  expect_finding(
+      r.findings[2],
+      {.id = "WINDOWING_LONG_LATENESS",
+       .severity = RiskSeverity::Medium,
+       .finding_type = FindingType::CostRisk,
+       .title = "Very long allowed lateness (90000 seconds)",
+       .description = "Long allowed lateness causes state to be retained for days. This increases "
+                      "memory/disk costs significantly.",
+       .affected_nodes = {"node_w2"},
+       .recommendation = "Reduce allowed lateness to match your SLA (typically 1-3 hours). Balance "
+                         "correctness against state cost.",
+       .estimated_impact = Impact{std::nullopt, 500.0, std::nullopt},
+       .confidence = 0.8f});
 }
 
 struct WindowCase {
@@ -127,6 +133,7 @@ TEST_P(WindowingCases, Findings) {
 
 const char* const kBatchNoWindows = "Batch pipeline detected; windowing not applicable";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowingCases,
     ::testing::Values(
@@ -174,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"node_w1"}, {"node_w1"}, {"node_w2"}}, "Streaming pipeline with 2 windowing operation(s)",
                    0.85f}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -45,17 +45,15 @@ TEST(FlinkParser, DetectionOnlyGivesAnEmptyGraph) {
   EXPECT_TRUE(ir.nodes.empty());
   EXPECT_TRUE(ir.edges.empty());
   EXPECT_FALSE(ir.metadata.deployment_config.has_value());
-  EXPECT_EQ(ir.metadata.attributes, (std::map<std::string, std::string>{
-                                        {"framework", "flink"},
-                                        {"has_state", "false"},
-                                        {"stateful_operator_count", "0"}}));
+  EXPECT_EQ(ir.metadata.attributes,
+            (std::map<std::string, std::string>{
+                {"framework", "flink"}, {"has_state", "false"}, {"stateful_operator_count", "0"}}));
 }
 
 TEST(FlinkParser, GenerateId) {
   EXPECT_EQ(FlinkFrameworkParser::generate_id("flink_keyed_state", 12), "node_flink_keyed_state_12");
   EXPECT_EQ(FlinkFrameworkParser::generate_id("My Kind\tX", 0), "node_my_kind\tx_0");
-  EXPECT_EQ(FlinkFrameworkParser::generate_id("\xc4\xb0", UINT64_MAX),
-            "node_i\xcc\x87_18446744073709551615");
+  EXPECT_EQ(FlinkFrameworkParser::generate_id("\xc4\xb0", UINT64_MAX), "node_i\xcc\x87_18446744073709551615");
 }
 
 struct Case {
@@ -77,6 +75,7 @@ const std::string kCheckpoint = "CheckpointConfig node_flink_checkpoint_config_0
 const std::string kBackend = "StateBackend node_flink_state_backend_0 @";
 const std::string kWatermark = "WatermarkStrategy node_flink_watermark_0 @- out_of_orderness_sec=";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Checkpoint, FlinkCaseTest,
     ::testing::Values(
@@ -106,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
              {kCheckpoint + "0 interval_ms=250 min_pause_ms=null mode=null timeout_ms=null"}},
         Case{"ModeIsCaseSensitive", "enable_checkpointing(1)\nCheckpointingMode.exactly_once",
              {kCheckpoint + "0 interval_ms=1 min_pause_ms=null mode=null timeout_ms=null"}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     StateBackend, FlinkCaseTest,
     ::testing::Values(
@@ -124,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
              {kBackend + "0 backend=\"HashMapStateBackend\" incremental=null"}},
         Case{"FirstInTextWins", "# MyStateBackend\nx = 1; FsStateBackend(p)\nMemoryStateBackend()",
              {kBackend + "1 backend=\"FsStateBackend\" incremental=null"}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     KeyBy, FlinkCaseTest,
     ::testing::Values(
@@ -142,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"KeyBy node_flink_keyed_state_1 @1 key_expr=\"b\""}},
         Case{"UnicodeWhiteSpaceTrimmed", "ds.key_by(\xc2\xa0k\xe2\x80\x83)",
              {"KeyBy node_flink_keyed_state_0 @0 key_expr=\"k\""}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Watermark, FlinkCaseTest,
     ::testing::Values(
@@ -164,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MillisThenMonotonous",
              "for_bounded_out_of_orderness(Duration.of_millis(500))\nfor_monotonous_timestamps()",
              {kWatermark + "null strategy=\"monotonous\""}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Windows, FlinkCaseTest,
     ::testing::Values(
@@ -197,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Window node_flink_window_1 @1 session/18446744073709551600 time_domain=\"event\""}},
         Case{"WindowsWordWithoutAssigner", "MyWindows()\nTumblingEventTimeWindows",
              {"Window node_flink_window_1 @1 tumbling/- time_domain=\"event\""}}));
+// clang-format on
 
 // Node order is fixed by kind, not by where things stand in the text.
 TEST(FlinkParser, NodeOrderIdsAndEdges) {
@@ -248,8 +256,7 @@ TEST(FlinkParser, PropertiesReadBackThroughTypedLookups) {
   ASSERT_NE(backend, nullptr);
   EXPECT_EQ(backend->properties.get_flag("incremental"), false);
   EXPECT_EQ(backend->properties.get_text("backend"), "EmbeddedRocksDBStateBackend");
-  EXPECT_EQ(first_custom_node(ir, "flink_watermark")->properties.get_count("out_of_orderness_sec"),
-            3601u);
+  EXPECT_EQ(first_custom_node(ir, "flink_watermark")->properties.get_count("out_of_orderness_sec"), 3601u);
 }
 
 struct StateCase {
@@ -266,6 +273,7 @@ TEST_P(FlinkStateTest, CountsStatefulOperators) {
   EXPECT_EQ(ir.metadata.attributes.at("stateful_operator_count"), GetParam().count) << GetParam().body;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Attributes, FlinkStateTest,
     ::testing::Values(StateCase{"ds.key_by(lambda r: r.k)", "true", "0"},
@@ -277,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"KeyedProcessFunctionValueState ProcessWindowFunction", "true", "3"},
                       StateCase{"ListState MapState ReducingState AggregatingState", "true", "4"},
                       StateCase{"# ds.key_by(k)", "false", "0"}));
+// clang-format on
 
 // The parser as its rules read, one pattern and one line at a time, for
 // comparison with the real one on random texts.
@@ -370,7 +379,9 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     if (!m) continue;
     transform::Windowing w;
     const auto has = [&](std::string_view part) { return m->find(part) != std::string_view::npos; };
-    w.window_type = has("Sliding") ? KeptText("sliding") : has("Session") ? KeptText("session") : KeptText("tumbling");
+    w.window_type = has("Sliding")   ? KeptText("sliding")
+                    : has("Session") ? KeptText("session")
+                                     : KeptText("tumbling");
     w.duration_sec = number(seconds.first(lines[i]));
     if (!w.duration_sec) {
       const auto mins = number(minutes.first(lines[i]));
@@ -378,8 +389,8 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
     }
     PropertiesBuilder p;
     p.set_text("time_domain", has("ProcessingTime") ? "processing" : "event");
-    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_window_" + std::to_string(i), "Window", std::move(w), i,
-                                                p, {"windowed_stream"}));
+    ir.nodes.push_back(test_support::plain_node(ir, "node_flink_window_" + std::to_string(i), "Window",
+                                                std::move(w), i, p, {"windowed_stream"}));
   }
   chain_edges(ir);
   // Timer\b: a "Timer" that a word character follows is no match there.
@@ -393,18 +404,65 @@ std::optional<PipelineIR> reference_flink(std::string_view code) {
 }
 
 TEST(FlinkParser, AgreesWithThePlainReadingOnRandomTexts) {
-  const std::vector<std::string_view> vocabulary = {
-      "pyflink", "StreamExecutionEnvironment", "enable_checkpointing(", "set_checkpoint_timeout(",
-      "set_min_pause_between_checkpoints(", "CheckpointingMode.", "EXACTLY_ONCE", "AT_LEAST_ONCE",
-      "EmbeddedRocksDBStateBackend", "RocksDBStateBackend", "RocksDBStateBackend(", "HashMapStateBackend()",
-      "FsStateBackend", "MemoryStateBackend", "True", "false", ", ", "path", "(", ")", ".key_by(",
-      "lambda r: r.k", "for_bounded_out_of_orderness(", "forBoundedOutOfOrderness(", "Duration.of_seconds(",
-      "Duration.ofSeconds(", "for_monotonous_timestamps(", "forMonotonousTimestamps(",
-      "TumblingEventTimeWindows", "SlidingProcessingTimeWindows", "EventTimeSessionWindows",
-      "ProcessingTimeSessionWindows", "SessionWindows", "Windows", "Time.seconds(", "Time.minutes(", "5",
-      "60000", "99999999999999999999", "307445734561825861", "\xd9\xa6", "\xe3\x80\x80", " ", "\t", "\n",
-      "\r\n", "\r", "#", "  # ", "Timer", "Timers", "TimerService", "ValueState", "Descriptor", "\xc3\xa9",
-      "_", "KeyedProcessFunction", "ListState", "x"};
+  const std::vector<std::string_view> vocabulary = {"pyflink",
+                                                    "StreamExecutionEnvironment",
+                                                    "enable_checkpointing(",
+                                                    "set_checkpoint_timeout(",
+                                                    "set_min_pause_between_checkpoints(",
+                                                    "CheckpointingMode.",
+                                                    "EXACTLY_ONCE",
+                                                    "AT_LEAST_ONCE",
+                                                    "EmbeddedRocksDBStateBackend",
+                                                    "RocksDBStateBackend",
+                                                    "RocksDBStateBackend(",
+                                                    "HashMapStateBackend()",
+                                                    "FsStateBackend",
+                                                    "MemoryStateBackend",
+                                                    "True",
+                                                    "false",
+                                                    ", ",
+                                                    "path",
+                                                    "(",
+                                                    ")",
+                                                    ".key_by(",
+                                                    "lambda r: r.k",
+                                                    "for_bounded_out_of_orderness(",
+                                                    "forBoundedOutOfOrderness(",
+                                                    "Duration.of_seconds(",
+                                                    "Duration.ofSeconds(",
+                                                    "for_monotonous_timestamps(",
+                                                    "forMonotonousTimestamps(",
+                                                    "TumblingEventTimeWindows",
+                                                    "SlidingProcessingTimeWindows",
+                                                    "EventTimeSessionWindows",
+                                                    "ProcessingTimeSessionWindows",
+                                                    "SessionWindows",
+                                                    "Windows",
+                                                    "Time.seconds(",
+                                                    "Time.minutes(",
+                                                    "5",
+                                                    "60000",
+                                                    "99999999999999999999",
+                                                    "307445734561825861",
+                                                    "\xd9\xa6",
+                                                    "\xe3\x80\x80",
+                                                    " ",
+                                                    "\t",
+                                                    "\n",
+                                                    "\r\n",
+                                                    "\r",
+                                                    "#",
+                                                    "  # ",
+                                                    "Timer",
+                                                    "Timers",
+                                                    "TimerService",
+                                                    "ValueState",
+                                                    "Descriptor",
+                                                    "\xc3\xa9",
+                                                    "_",
+                                                    "KeyedProcessFunction",
+                                                    "ListState",
+                                                    "x"};
   test_support::expect_agreement_on_random_texts<FlinkFrameworkParser>(1103, vocabulary, reference_flink);
 }
 

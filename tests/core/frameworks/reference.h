@@ -4,9 +4,8 @@
 // Slow and simple on purpose; only for small random texts.
 #pragma once
 
-#include <re2/re2.h>
-
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -128,8 +127,9 @@ void expect_agreement_on_random_texts(std::uint32_t seed, const std::vector<std:
 }
 
 // A node whose texts and properties `ir`, the graph it goes into, keeps.
-inline TransformNode plain_node(PipelineIR& ir, std::string_view id, std::string_view name, TransformType type,
-                                std::optional<std::size_t> line, const PropertiesBuilder& properties,
+inline TransformNode plain_node(PipelineIR& ir, std::string_view id, std::string_view name,
+                                TransformType type, std::optional<std::size_t> line,
+                                const PropertiesBuilder& properties,
                                 const std::vector<std::string>& outputs = {}) {
   TransformNode node;
   node.id = ir.keep(id);

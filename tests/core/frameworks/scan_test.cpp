@@ -42,16 +42,20 @@ TEST(WordEndsAt, FollowsUnicodeWordCharacters) {
     bool ends;
   };
   const Case cases[] = {
-      {"", true},       {" ", true},          {"(", true},
-      {"s", false},     {"_", false},         {"7", false},
-      {"\xc3\xa9", false},                     // é, alphabetic
-      {"\xcc\x81", false},                     // combining acute accent, a mark
-      {"\xd9\xa6", false},                     // Arabic-Indic six, a decimal digit
-      {"\xe2\x80\xbf", false},                 // undertie, connector punctuation
-      {"\xe2\x80\x8d", false},                 // zero width joiner, join control
-      {"\xc2\xb7", true},                      // middle dot
-      {"\xe3\x80\x80", true},                  // ideographic space
-      {"\xff", true},                          // invalid UTF-8
+      {"", true},
+      {" ", true},
+      {"(", true},
+      {"s", false},
+      {"_", false},
+      {"7", false},
+      {"\xc3\xa9", false},      // é, alphabetic
+      {"\xcc\x81", false},      // combining acute accent, a mark
+      {"\xd9\xa6", false},      // Arabic-Indic six, a decimal digit
+      {"\xe2\x80\xbf", false},  // undertie, connector punctuation
+      {"\xe2\x80\x8d", false},  // zero width joiner, join control
+      {"\xc2\xb7", true},       // middle dot
+      {"\xe3\x80\x80", true},   // ideographic space
+      {"\xff", true},           // invalid UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(word_ends_at(c.text, 0), c.ends) << c.text;
 }
@@ -60,18 +64,15 @@ TEST(WordEndsAt, FollowsUnicodeWordCharacters) {
 // alternation, whatever the text.
 TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
   const std::vector<std::vector<std::string_view>> sets = {
-      {"ab", "a", "abc", "b"},
-      {"readStream", "kafka", "socket", "rate"},
-      {".cache()", ".persist("},
-      {"aa", "aab", "ba"},
-      {".join(", ".sort(", ".cache()", ".j"},  // share their first byte
-      {"(a", "[ab", ".b"},                     // share one of two second bytes
-      {"Key", "Val", "TimS", "Tim"},           // open with upper-case letters
+      {"ab", "a", "abc", "b"},       {"readStream", "kafka", "socket", "rate"}, {".cache()", ".persist("},
+      {"aa", "aab", "ba"},           {".join(", ".sort(", ".cache()", ".j"},  // share their first byte
+      {"(a", "[ab", ".b"},                                                    // share one of two second bytes
+      {"Key", "Val", "TimS", "Tim"},                                          // open with upper-case letters
   };
-  const std::vector<std::string_view> pieces = {"a", "b", "c", "ab", "kaf", "ka", "rate", ".", "(",
-                                                "[", "cache()", "persist(", "readStream", "socket",
-                                                "join(", "sort(", "Ke", "Key", "Val", "V", "Ti",
-                                                "TimS", "Z", "\n"};
+  const std::vector<std::string_view> pieces = {
+      "a",  "b",   "c",       "ab",       "kaf",        "ka",     "rate",  ".",
+      "(",  "[",   "cache()", "persist(", "readStream", "socket", "join(", "sort(",
+      "Ke", "Key", "Val",     "V",        "Ti",         "TimS",   "Z",     "\n"};
   std::mt19937 rng(7);
   for (const auto& alternatives : sets) {
     std::string pattern;
@@ -85,7 +86,8 @@ TEST(LiteralSet, AgreesWithRe2OnRandomTexts) {
       switch (alternatives.size()) {
         case 2: return LiteralSet{{alternatives[0]}, {alternatives[1]}};
         case 3: return LiteralSet{{alternatives[0]}, {alternatives[1]}, {alternatives[2]}};
-        default: return LiteralSet{{alternatives[0]}, {alternatives[1]}, {alternatives[2]}, {alternatives[3]}};
+        default:
+          return LiteralSet{{alternatives[0]}, {alternatives[1]}, {alternatives[2]}, {alternatives[3]}};
       }
     }();
     for (int round = 0; round < 300; ++round) {

@@ -47,8 +47,9 @@ TEST(SparkParser, DetectionOnlyGivesTheShuffleNodeAlone) {
   EXPECT_EQ(describe(ir), Nodes{kShuffleNull});
   EXPECT_TRUE(ir.edges.empty());
   EXPECT_FALSE(ir.metadata.deployment_config.has_value());
-  EXPECT_EQ(ir.metadata.attributes, (std::map<std::string, std::string>{
-                                        {"framework", "spark"}, {"is_streaming", "false"}, {"sources", "0"}}));
+  EXPECT_EQ(ir.metadata.attributes,
+            (std::map<std::string, std::string>{
+                {"framework", "spark"}, {"is_streaming", "false"}, {"sources", "0"}}));
 }
 
 TEST(SparkParser, GenerateId) {
@@ -78,16 +79,15 @@ std::string shuffle(std::string_view partitions) {
   return "ShuffleConfig node_spark_shuffle_config_0 @- shuffle_partitions=" + std::string(partitions);
 }
 std::string wide(std::string_view op, int line) {
-  return "WideTransform_" + std::string(op) + " node_spark_wide_transform_" + std::to_string(line) +
-         " @" + std::to_string(line) + " op=\"" + std::string(op) + "\"";
+  return "WideTransform_" + std::string(op) + " node_spark_wide_transform_" + std::to_string(line) + " @" +
+         std::to_string(line) + " op=\"" + std::string(op) + "\"";
 }
 std::string join(int line, std::string_view broadcast, std::string_view key) {
   return "Join node_spark_join_" + std::to_string(line) + " @" + std::to_string(line) +
          " is_broadcast=" + std::string(broadcast) + " key_expr=" + std::string(key);
 }
 std::string threshold(std::string_view bytes) {
-  return "BroadcastThresholdConfig node_spark_broadcast_threshold_0 @- threshold_bytes=" +
-         std::string(bytes);
+  return "BroadcastThresholdConfig node_spark_broadcast_threshold_0 @- threshold_bytes=" + std::string(bytes);
 }
 std::string cache(int calls, std::string_view unpersist) {
   return "CacheUsage node_spark_cache_usage_0 @- cache_call_count=" + std::to_string(calls) +
@@ -95,6 +95,7 @@ std::string cache(int calls, std::string_view unpersist) {
 }
 const std::string kStreaming = "StreamingQuery node_spark_streaming_query_0 @- ";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Shuffle, SparkCaseTest,
     ::testing::Values(
@@ -106,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FirstSettingWins",
              "c.set('spark.sql.shuffle.partitions', 'auto')\nc.set('spark.sql.shuffle.partitions',\n 64)",
              {shuffle("64")}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     WideAndJoin, SparkCaseTest,
     ::testing::Values(
@@ -129,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
              {wide("groupby", 7), join(7, "false", "\"k\"")}},
         Case{"CrlfLines", "x = 1\r\n\r\na.join(b)\r\nc.distinct()\r\n",
              {wide("join", 2), wide("distinct", 3), join(2, "false", "null")}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Threshold, SparkCaseTest,
     ::testing::Values(
@@ -139,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BeyondSignedRange", "c.set('autoBroadcastJoinThreshold', 9223372036854775808)", {threshold("null")}},
         Case{"MostNegative", "c.set('autoBroadcastJoinThreshold', -9223372036854775808)",
              {threshold("-9223372036854775808")}}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     StreamingAndCache, SparkCaseTest,
     ::testing::Values(
@@ -162,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
              {cache(4, "false")}},
         Case{"CacheAndUnpersist", "df.persist()\ndf.unpersist()", {cache(1, "true")}},
         Case{"UnpersistAloneIsNoCache", "df.unpersist()", {}}));
+// clang-format on
 
 // Node order is fixed by kind, not by where things stand in the text.
 TEST(SparkParser, NodeOrderAndEdges) {
@@ -172,12 +180,12 @@ TEST(SparkParser, NodeOrderAndEdges) {
       "j = a.join(b, on='id')\n"
       "spark.conf.set('spark.sql.shuffle.partitions', '200')\n"
       "g = df.groupBy('k')\n");
-  EXPECT_EQ(describe(ir),
-            (Nodes{shuffle("200"), wide("join", 3), wide("groupby", 5), join(3, "false", "\"id\""),
-                   threshold("-1"),
-                   kStreaming + "has_aggregation=true has_checkpoint_location=false has_watermark=false "
-                                "output_mode=\"append\" trigger_configured=false",
-                   cache(1, "false")}));
+  EXPECT_EQ(
+      describe(ir),
+      (Nodes{shuffle("200"), wide("join", 3), wide("groupby", 5), join(3, "false", "\"id\""), threshold("-1"),
+             kStreaming + "has_aggregation=true has_checkpoint_location=false has_watermark=false "
+                          "output_mode=\"append\" trigger_configured=false",
+             cache(1, "false")}));
   ASSERT_EQ(ir.edges.size(), 6u);
   EXPECT_EQ(ir.edges[2].from, "node_spark_wide_transform_5");
   EXPECT_EQ(ir.edges[2].to, "node_spark_join_3");
@@ -218,12 +226,14 @@ TEST_P(SparkSourcesTest, CountsSourceWordsAnywhere) {
       << GetParam().body;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Attributes, SparkSourcesTest,
                          ::testing::Values(SourcesCase{"generate separate", "2"},
                                            SourcesCase{"spark.readStream.format('kafka')", "2"},
                                            SourcesCase{"socket rate readStream kafka", "4"},
                                            SourcesCase{"kafkafka", "1"},
                                            SourcesCase{"Rate KAFKA", "0"}));
+// clang-format on
 
 // The parser as its rules read, one pattern and one line at a time, for
 // comparison with the real one on random texts.
@@ -231,7 +241,8 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
   using test_support::Pattern;
   static const Pattern detect(R"(pyspark|SparkSession|SparkContext)");
   static const Pattern shuffle(R"(shuffle\.partitions["']?\s*,\s*["']?(\d+))");
-  static const Pattern wide(R"(\.groupBy\(|\.join\(|\.distinct\(|\.repartition\(|\.coalesce\(|\.orderBy\(|\.sort\()");
+  static const Pattern wide(
+      R"(\.groupBy\(|\.join\(|\.distinct\(|\.repartition\(|\.coalesce\(|\.orderBy\(|\.sort\()");
   static const Pattern hint(R"(broadcast\(|\.hint\(\s*["']broadcast["'])");
   static const Pattern threshold(R"(autoBroadcastJoinThreshold["']?\s*,\s*["']?(-?\d+))");
   static const Pattern join(R"(\.join\()");
@@ -261,9 +272,14 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
     const auto m = wide.first(lines[i], 0);
     if (!m) continue;
     std::string op;
-    for (const auto& [part, name] : std::vector<std::pair<std::string_view, std::string_view>>{
-             {"groupBy", "groupby"}, {"join", "join"}, {"distinct", "distinct"}, {"repartition", "repartition"},
-             {"coalesce", "coalesce"}, {"orderBy", "orderby"}, {"sort", "sort"}}) {
+    for (const auto& [part, name] :
+         std::vector<std::pair<std::string_view, std::string_view>>{{"groupBy", "groupby"},
+                                                                    {"join", "join"},
+                                                                    {"distinct", "distinct"},
+                                                                    {"repartition", "repartition"},
+                                                                    {"coalesce", "coalesce"},
+                                                                    {"orderBy", "orderby"},
+                                                                    {"sort", "sort"}}) {
       if (m->find(part) != std::string_view::npos) {
         op = name;
         break;
@@ -286,9 +302,9 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
   if (const auto bytes = threshold.first(code)) {
     PropertiesBuilder p;
     p.set_optional_signed("threshold_bytes", parse_i64(*bytes));
-    ir.nodes.push_back(test_support::plain_node(ir, "node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
-                                                transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt,
-                                                p));
+    ir.nodes.push_back(
+        test_support::plain_node(ir, "node_spark_broadcast_threshold_0", "BroadcastThresholdConfig",
+                                 transform::Custom{"spark_broadcast_threshold_config"}, std::nullopt, p));
   }
   const bool streaming = write_stream.matches(code);
   if (streaming) {
@@ -316,15 +332,68 @@ std::optional<PipelineIR> reference_spark(std::string_view code) {
 }
 
 TEST(SparkParser, AgreesWithThePlainReadingOnRandomTexts) {
-  const std::vector<std::string_view> vocabulary = {
-      "pyspark", "SparkSession", "spark.sql.shuffle.partitions", "\"", "'", ", ", ",", "=", " = ", "400",
-      "-1", "-", "18446744073709551616", "9223372036854775808", "\xd9\xa6", "\xe3\x80\x80",
-      "autoBroadcastJoinThreshold", ".groupBy(", ".join(", ".distinct(", ".repartition(", ".coalesce(",
-      ".orderBy(", ".sort(", ".sortWithinPartitions(", "broadcast(", ".hint(", "broadcast", "on", "on=",
-      "condition", "id", "[", "]", ".writeStream", "checkpointLocation", ".trigger(", "outputMode(",
-      "append", "Append", "complete", ".withWatermark(", ".cache()", ".cache", ".persist(", ".unpersist(",
-      "readStream", "kafka", "socket", "rate", "generate", "(", ")", " ", "\t", "\n", "\r\n", "\r", "#",
-      "  # ", "df", "x"};
+  const std::vector<std::string_view> vocabulary = {"pyspark",
+                                                    "SparkSession",
+                                                    "spark.sql.shuffle.partitions",
+                                                    "\"",
+                                                    "'",
+                                                    ", ",
+                                                    ",",
+                                                    "=",
+                                                    " = ",
+                                                    "400",
+                                                    "-1",
+                                                    "-",
+                                                    "18446744073709551616",
+                                                    "9223372036854775808",
+                                                    "\xd9\xa6",
+                                                    "\xe3\x80\x80",
+                                                    "autoBroadcastJoinThreshold",
+                                                    ".groupBy(",
+                                                    ".join(",
+                                                    ".distinct(",
+                                                    ".repartition(",
+                                                    ".coalesce(",
+                                                    ".orderBy(",
+                                                    ".sort(",
+                                                    ".sortWithinPartitions(",
+                                                    "broadcast(",
+                                                    ".hint(",
+                                                    "broadcast",
+                                                    "on",
+                                                    "on=",
+                                                    "condition",
+                                                    "id",
+                                                    "[",
+                                                    "]",
+                                                    ".writeStream",
+                                                    "checkpointLocation",
+                                                    ".trigger(",
+                                                    "outputMode(",
+                                                    "append",
+                                                    "Append",
+                                                    "complete",
+                                                    ".withWatermark(",
+                                                    ".cache()",
+                                                    ".cache",
+                                                    ".persist(",
+                                                    ".unpersist(",
+                                                    "readStream",
+                                                    "kafka",
+                                                    "socket",
+                                                    "rate",
+                                                    "generate",
+                                                    "(",
+                                                    ")",
+                                                    " ",
+                                                    "\t",
+                                                    "\n",
+                                                    "\r\n",
+                                                    "\r",
+                                                    "#",
+                                                    "  # ",
+                                                    "df",
+                                                    "x"};
   test_support::expect_agreement_on_random_texts<SparkFrameworkParser>(1104, vocabulary, reference_spark);
 }
 

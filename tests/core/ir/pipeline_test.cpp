@@ -61,8 +61,9 @@ TEST(Queries, DownstreamOfRepeatedIdentifierReturnsEveryBearerOnce) {
 }
 
 TEST(Queries, SourcesAndSinksInNodeOrder) {
-  const PipelineIR ir = graph({node("s1", transform::Source{"pubsub"}), node("x"),
-                               node("k1", transform::Sink{"text"}), node("s2", transform::Source{"bigquery"})});
+  const PipelineIR ir =
+      graph({node("s1", transform::Source{"pubsub"}), node("x"), node("k1", transform::Sink{"text"}),
+             node("s2", transform::Source{"bigquery"})});
   EXPECT_EQ(names(ir.get_source_nodes()), (std::vector<std::string>{"s1", "s2"}));
   EXPECT_EQ(names(ir.get_sink_nodes()), (std::vector<std::string>{"k1"}));
 }
@@ -78,9 +79,9 @@ TEST(NodeIds, LowerCasesAndReplacesOnlyPlainSpaces) {
 }
 
 TEST(CustomNodes, WholeStringMatchAndFirstLookup) {
-  PipelineIR ir = graph({node("a", transform::Custom{"spark_join"}),
-                         node("b", transform::Custom{"spark_join_x"}),
-                         node("c", transform::Custom{"spark_join"})});
+  PipelineIR ir =
+      graph({node("a", transform::Custom{"spark_join"}), node("b", transform::Custom{"spark_join_x"}),
+             node("c", transform::Custom{"spark_join"})});
   EXPECT_EQ(names(custom_nodes(ir, "spark_join")), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(first_custom_node(ir, "spark_join")->name, "a");
   EXPECT_EQ(first_custom_node(ir, "spark"), nullptr);

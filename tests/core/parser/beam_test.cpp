@@ -1,7 +1,6 @@
 #include "core/parser/beam.h"
 
 #include <gtest/gtest.h>
-
 #include <re2/re2.h>
 
 #include <string>
@@ -50,8 +49,7 @@ TEST(BeamParser, ImportOnlyGivesEmptyGraph) {
 }
 
 TEST(BeamParser, LineNumbersCountBlankAndCommentLinesAndCrlf) {
-  const PipelineIR ir = parse_ok("\r\n# beam.ParDo(X())\r\n   \r\nx = p | beam.GroupByKey()\r\n",
-                                 true);
+  const PipelineIR ir = parse_ok("\r\n# beam.ParDo(X())\r\n   \r\nx = p | beam.GroupByKey()\r\n", true);
   ASSERT_EQ(ir.nodes.size(), 1u);
   EXPECT_EQ(ir.nodes[0].line_number, 4u);
   EXPECT_EQ(ir.nodes[0].name, "GroupByKey");
@@ -60,7 +58,7 @@ TEST(BeamParser, LineNumbersCountBlankAndCommentLinesAndCrlf) {
 TEST(BeamParser, GroupByKeyAlsoFiresInsideCoGroupByKey) {
   const PipelineIR ir = parse_ok("grouped = pairs | beam.CoGroupByKey()\n");
   EXPECT_EQ(debug_texts(ir), (std::vector<std::string>{"GroupByKey { key_expr: Some(\"\") }",
-                                                        "CoGroupByKey { key_expr: None }"}));
+                                                       "CoGroupByKey { key_expr: None }"}));
   EXPECT_EQ(test_support::texts(ir.nodes[0].outputs), std::vector<std::string>{"grouped_data"});
   EXPECT_EQ(test_support::texts(ir.nodes[1].outputs), std::vector<std::string>{"cogrouped_data"});
   ASSERT_EQ(ir.edges.size(), 1u);
@@ -69,7 +67,8 @@ TEST(BeamParser, GroupByKeyAlsoFiresInsideCoGroupByKey) {
 }
 
 TEST(BeamParser, RepeatedIdentifiersAndTheirEdges) {
-  const PipelineIR ir = parse_ok("a | beam.GroupByKey()\nb | beam.GroupByKey()\nc | beam.io.WriteToText(o)\n");
+  const PipelineIR ir =
+      parse_ok("a | beam.GroupByKey()\nb | beam.GroupByKey()\nc | beam.io.WriteToText(o)\n");
   ASSERT_EQ(ir.nodes.size(), 3u);
   EXPECT_EQ(ir.nodes[0].id, "node_groupbykey");
   EXPECT_EQ(ir.nodes[1].id, "node_groupbykey");
@@ -108,6 +107,7 @@ TEST_P(BeamLineTest, Recognises) {
 const std::string kParDo = "ParDo { dofn_name: ";
 const std::string kNoSide = ", has_side_inputs: false, has_side_outputs: false }";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, BeamLineTest,
     ::testing::Values(
@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"\xe3\x80\x80\xe2\x80\x83", {}, {}},
         LineCase{"print('hello')", {}, {}},
         LineCase{"\xce\xa3 = ReadFromText(x)", {"Source { source_type: \"text_file\" }"}, {"\xce\xa3"}}));
+// clang-format on
 
 TEST(BeamParser, EveryTestOfOneLineInOrder) {
   const PipelineIR ir = parse_ok(
@@ -230,14 +231,15 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
     if (RE2::PartialMatch(sp(line), pardo_pattern)) {
       const std::string dofn = between(line, "(").value_or("DoFn");
       add("ParDo_" + dofn,
-          transform::ParDo{ir.keep(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
-                           has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"),
-                           has("beam.pvalue.TaggedOutput")},
+          transform::ParDo{
+              ir.keep(dofn), has("@beam.utils.timestamp_utils") || has("StateSpec") || has("TimerSpec"),
+              has("beam.pvalue.AsSingleton") || has("beam.pvalue.AsIter"), has("beam.pvalue.TaggedOutput")},
           {"ParDo_" + dofn});
     }
     if (RE2::PartialMatch(sp(line), group_by_key_pattern)) {
       const std::optional<std::string> key = between(line, "(");
-      add("GroupByKey", transform::GroupByKey{key ? OptionalText(ir.keep(*key)) : std::nullopt}, {"grouped_data"});
+      add("GroupByKey", transform::GroupByKey{key ? OptionalText(ir.keep(*key)) : std::nullopt},
+          {"grouped_data"});
     }
     if (has("CombinePerKey")) {
       add("CombinePerKey", transform::CombinePerKey{ir.keep(between(line, "(").value_or("CombineFn"))},
@@ -270,14 +272,59 @@ std::optional<PipelineIR> reference_beam(std::string_view code) {
 }
 
 TEST(BeamParser, AgreesWithThePlainReadingOnRandomTexts) {
-  const std::vector<std::string_view> vocabulary = {
-      "import apache_beam", "from apache_beam", "apache_beam", "ReadFromText", "ReadFromBigQuery",
-      "ReadFromPubSub", "ReadFrom", "beam.", "io.", "ParDo", "Par", "GroupByKey", "CoGroupByKey",
-      "CombinePerKey", "Windowing", "FixedWindows", "SlidingWindows", "SessionWindows", "Windows",
-      "WriteToText", "WriteToBigQuery", "WriteToPubSub", "Write", "WriteTo", "Flatten", "Partition",
-      "StateSpec", "TimerSpec", "beam.pvalue.AsIter", "beam.pvalue.TaggedOutput", "seconds(",
-      "allowed_lateness(", "60", "+5", "-5", "99999999999999999999", "\xd9\xa6", "(", ")", "=", " = ",
-      " ", "\t", "\xe3\x80\x80", "\n", "\r\n", "\r", "#", "  # ", "\xce\xa3", "\xc4\xb0", "My Fn", "x"};
+  const std::vector<std::string_view> vocabulary = {"import apache_beam",
+                                                    "from apache_beam",
+                                                    "apache_beam",
+                                                    "ReadFromText",
+                                                    "ReadFromBigQuery",
+                                                    "ReadFromPubSub",
+                                                    "ReadFrom",
+                                                    "beam.",
+                                                    "io.",
+                                                    "ParDo",
+                                                    "Par",
+                                                    "GroupByKey",
+                                                    "CoGroupByKey",
+                                                    "CombinePerKey",
+                                                    "Windowing",
+                                                    "FixedWindows",
+                                                    "SlidingWindows",
+                                                    "SessionWindows",
+                                                    "Windows",
+                                                    "WriteToText",
+                                                    "WriteToBigQuery",
+                                                    "WriteToPubSub",
+                                                    "Write",
+                                                    "WriteTo",
+                                                    "Flatten",
+                                                    "Partition",
+                                                    "StateSpec",
+                                                    "TimerSpec",
+                                                    "beam.pvalue.AsIter",
+                                                    "beam.pvalue.TaggedOutput",
+                                                    "seconds(",
+                                                    "allowed_lateness(",
+                                                    "60",
+                                                    "+5",
+                                                    "-5",
+                                                    "99999999999999999999",
+                                                    "\xd9\xa6",
+                                                    "(",
+                                                    ")",
+                                                    "=",
+                                                    " = ",
+                                                    " ",
+                                                    "\t",
+                                                    "\xe3\x80\x80",
+                                                    "\n",
+                                                    "\r\n",
+                                                    "\r",
+                                                    "#",
+                                                    "  # ",
+                                                    "\xce\xa3",
+                                                    "\xc4\xb0",
+                                                    "My Fn",
+                                                    "x"};
   test_support::expect_agreement_on_random_texts<BeamPipelineParser>(1102, vocabulary, reference_beam);
 }
 

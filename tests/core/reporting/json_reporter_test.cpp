@@ -17,9 +17,7 @@ AnalysisResult shuffle_result() {
   return r;
 }
 
-TEST(JsonReporter, EmptyListIsEmptyArray) {
-  EXPECT_EQ(JsonReporter().format({}), "[]");
-}
+TEST(JsonReporter, EmptyListIsEmptyArray) { EXPECT_EQ(JsonReporter().format({}), "[]"); }
 
 TEST(JsonReporter, PrettyWithTwoSpacesAndNoFinalNewline) {
   const std::vector<AnalysisResult> results{shuffle_result()};

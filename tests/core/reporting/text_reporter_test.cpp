@@ -59,6 +59,7 @@ TEST_P(RiskScore, WeightSumOverFiftyTruncatedAndCapped) {
   EXPECT_EQ(score_line(TextReporter().format(results)), c.line);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, RiskScore,
                          ::testing::Values(ScoreCase{RiskSeverity::High, 10, "Overall Risk Score: 0/100"},
                                            ScoreCase{RiskSeverity::High, 11, "Overall Risk Score: 0/100"},
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RiskScore,
                                            ScoreCase{RiskSeverity::Critical, 999, "Overall Risk Score: 99/100"},
                                            ScoreCase{RiskSeverity::Critical, 1000, "Overall Risk Score: 100/100"},
                                            ScoreCase{RiskSeverity::Critical, 3000, "Overall Risk Score: 100/100"}));
+// clang-format on
 
 TEST(TextReporter, InfoFindingsAreCountedButNotListed) {
   const std::vector<AnalysisResult> results{
@@ -80,19 +82,19 @@ TEST(TextReporter, InfoFindingsAreCountedButNotListed) {
 }
 
 TEST(TextReporter, WholeReport) {
-  AnalysisResult first = result("GraphAnalyzer",
-                                {finding(RiskSeverity::Critical, "Cycle", "Break it.", 0.85f),
-                                 finding(RiskSeverity::High, "Wide", "Narrow it."),
-                                 finding(RiskSeverity::Medium, "Deep"), finding(RiskSeverity::Low, "Small"),
-                                 finding(RiskSeverity::Info, "Note")},
-                                "Pipeline has 5 nodes");
+  AnalysisResult first =
+      result("GraphAnalyzer",
+             {finding(RiskSeverity::Critical, "Cycle", "Break it.", 0.85f),
+              finding(RiskSeverity::High, "Wide", "Narrow it."), finding(RiskSeverity::Medium, "Deep"),
+              finding(RiskSeverity::Low, "Small"), finding(RiskSeverity::Info, "Note")},
+             "Pipeline has 5 nodes");
   first.metrics.set("node_count", 3.0);
   first.metrics.set("ratio", 0.125);
-  AnalysisResult second = result("CostAnalyzer",
-                                 {finding(RiskSeverity::Critical, "Lost", std::nullopt, 0.125f),
-                                  finding(RiskSeverity::High, "Slow"), finding(RiskSeverity::Medium, "Odd"),
-                                  finding(RiskSeverity::Critical, "Half", std::nullopt, 0.375f)},
-                                 "Cost is fine");
+  AnalysisResult second = result(
+      "CostAnalyzer",
+      {finding(RiskSeverity::Critical, "Lost", std::nullopt, 0.125f), finding(RiskSeverity::High, "Slow"),
+       finding(RiskSeverity::Medium, "Odd"), finding(RiskSeverity::Critical, "Half", std::nullopt, 0.375f)},
+      "Cost is fine");
   second.metrics.set("nan", std::nan(""));
   second.metrics.set("up", std::numeric_limits<double>::infinity());
   second.metrics.set("down", -std::numeric_limits<double>::infinity());

@@ -12,7 +12,7 @@ namespace dadeduzevov {
 namespace {
 
 using Words = std::vector<std::string>;
-const Words kNineWords = {"customer", "tenant",  "org",     "account", "user",
+const Words kNineWords = {"customer",     "tenant", "org",     "account", "user",
                           "organization", "client", "partner", "company"};
 const Words kFiveWords = {"hour", "day", "date", "month", "timestamp"};
 
@@ -45,8 +45,8 @@ void expect_same(const RulesConfig& got, const RulesConfig& want) {
             want.hotkey.high_cardinality_downgrade_threshold);
   expect_same_float(got.cost.dataflow_shuffle_cost_per_gb, want.cost.dataflow_shuffle_cost_per_gb, "shuffle");
   expect_same_float(got.cost.worker_machine_cost_per_hour, want.cost.worker_machine_cost_per_hour, "worker");
-  expect_same_float(got.cost.persistent_disk_cost_per_gb_month,
-                    want.cost.persistent_disk_cost_per_gb_month, "disk");
+  expect_same_float(got.cost.persistent_disk_cost_per_gb_month, want.cost.persistent_disk_cost_per_gb_month,
+                    "disk");
   EXPECT_EQ(got.spark_join.high_risk_patterns, want.spark_join.high_risk_patterns);
   EXPECT_EQ(got.spark_join.broadcast_threshold_high_risk_bytes,
             want.spark_join.broadcast_threshold_high_risk_bytes);
@@ -84,6 +84,7 @@ TEST_P(LoadsRules, FromYaml) {
   expect_same(r.value(), want);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadsRules,
     testing::Values(
@@ -146,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"BillionLaughsSkipped", billion_laughs("state: {large_measured_state_size_gb: 2}\n"),
                  [](RulesConfig& c) { c.state.large_measured_state_size_gb = 2.0; }}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct ErrorCase {
   std::string yaml;
@@ -160,6 +162,7 @@ TEST_P(RejectsRules, WithOneMessage) {
   EXPECT_EQ(r.message(), GetParam().message);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Errors, RejectsRules,
     testing::Values(
@@ -216,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"hotkey:\n  high_risk_patterns: [a\n",
                   "did not find expected ',' or ']' at line 3 column 1, while parsing a flow sequence at line 2 column 23"},
         ErrorCase{"cost: a: b\n", "mapping values are not allowed in this context at line 1 column 8"}));
+// clang-format on
 
 }  // namespace
 }  // namespace dadeduzevov

@@ -29,13 +29,18 @@ struct FloatCase {
 
 TEST(FormatPlain, DoubleShortestNeverExponentNoFractionWhenIntegral) {
   const DoubleCase cases[] = {
-      {4.0, "4"},           {4.5, "4.5"},
-      {0.1, "0.1"},         {0.30000000000000004, "0.30000000000000004"},
+      {4.0, "4"},
+      {4.5, "4.5"},
+      {0.1, "0.1"},
+      {0.30000000000000004, "0.30000000000000004"},
       {1e20, "100000000000000000000"},
       {1.5e-7, "0.00000015"},
-      {-2.25, "-2.25"},     {123456.789, "123456.789"},
-      {0.0, "0"},           {-0.0, "-0"},
-      {kNaN, "NaN"},        {kInf, "inf"},
+      {-2.25, "-2.25"},
+      {123456.789, "123456.789"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {kNaN, "NaN"},
+      {kInf, "inf"},
       {-kInf, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_plain(c.value), c.text) << c.text;
@@ -43,7 +48,7 @@ TEST(FormatPlain, DoubleShortestNeverExponentNoFractionWhenIntegral) {
 
 TEST(FormatPlain, FloatUsesItsOwnWidth) {
   const FloatCase cases[] = {
-      {0.85f, "0.85"}, {0.5f, "0.5"}, {1.0f, "1"}, {0.1f, "0.1"},
+      {0.85f, "0.85"},           {0.5f, "0.5"},          {1.0f, "1"},     {0.1f, "0.1"},
       {16777216.0f, "16777216"}, {1e10f, "10000000000"}, {0.72f, "0.72"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_plain(c.value), c.text) << c.text;
@@ -58,12 +63,10 @@ TEST(FormatFixed, RoundsTheExactValueTiesToEven) {
     const char* text;
   };
   const Case cases[] = {
-      {82.5, 0, "82"},     {83.5, 0, "84"},        {750.0, 0, "750"},
-      {291.6666666666667, 1, "291.7"},             {0.125, 2, "0.12"},
-      {0.375, 2, "0.38"},  {2.675, 2, "2.67"},     {3.0, 2, "3.00"},
-      {76.0, 2, "76.00"},  {42.0, 1, "42.0"},      {-0.001, 2, "-0.00"},
-      {1e22, 1, "10000000000000000000000.0"},
-      {kNaN, 2, "NaN"},    {kInf, 2, "inf"},       {-kInf, 0, "-inf"},
+      {82.5, 0, "82"},    {83.5, 0, "84"},    {750.0, 0, "750"},    {291.6666666666667, 1, "291.7"},
+      {0.125, 2, "0.12"}, {0.375, 2, "0.38"}, {2.675, 2, "2.67"},   {3.0, 2, "3.00"},
+      {76.0, 2, "76.00"}, {42.0, 1, "42.0"},  {-0.001, 2, "-0.00"}, {1e22, 1, "10000000000000000000000.0"},
+      {kNaN, 2, "NaN"},   {kInf, 2, "inf"},   {-kInf, 0, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.text;
   // The largest double fits the buffer.
@@ -75,9 +78,23 @@ TEST(FormatFixed, RoundsTheExactValueTiesToEven) {
 // Whole amounts below 2^53 are rounded without the general digit generation;
 // they must round as it does: the exact value, ties to even, the sign kept.
 TEST(FormatFixed, NoDecimalsRoundsAsTheGeneralRoad) {
-  std::vector<double> values = {0.5,  1.5,  2.5,  -0.5, -1.5, -2.5, 0.49999999999999994, -0.4,
-                                -0.0, 0.0,  82.5, 83.5, 1e15 + 0.5, 4503599627370495.5,
-                                9007199254740991.0, 9007199254740992.0, -9007199254740993.0};
+  std::vector<double> values = {0.5,
+                                1.5,
+                                2.5,
+                                -0.5,
+                                -1.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.4,
+                                -0.0,
+                                0.0,
+                                82.5,
+                                83.5,
+                                1e15 + 0.5,
+                                4503599627370495.5,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                -9007199254740993.0};
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> any(-1e6, 1e6);
   for (int i = 0; i < 100000; ++i) values.push_back(any(random));
@@ -91,12 +108,22 @@ TEST(FormatFixed, NoDecimalsRoundsAsTheGeneralRoad) {
 
 TEST(FormatRepr, AlwaysAFractionExponentOutsideTheMiddleRange) {
   const DoubleCase cases[] = {
-      {2.0, "2.0"},         {0.85, "0.85"},       {100.0, "100.0"},
-      {1.5, "1.5"},         {-1.5, "-1.5"},       {0.0, "0.0"},
-      {-0.0, "-0.0"},       {0.0001, "0.0001"},   {1e-5, "1e-5"},
-      {1.5e-7, "1.5e-7"},   {1e16, "1e16"},       {1.5e16, "1.5e16"},
+      {2.0, "2.0"},
+      {0.85, "0.85"},
+      {100.0, "100.0"},
+      {1.5, "1.5"},
+      {-1.5, "-1.5"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {0.0001, "0.0001"},
+      {1e-5, "1e-5"},
+      {1.5e-7, "1.5e-7"},
+      {1e16, "1e16"},
+      {1.5e16, "1.5e16"},
       {9999999999999998.0, "9999999999999998.0"},
-      {-2.5e20, "-2.5e20"}, {kNaN, "NaN"},        {kInf, "inf"},
+      {-2.5e20, "-2.5e20"},
+      {kNaN, "NaN"},
+      {kInf, "inf"},
       {-kInf, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_repr(c.value), c.text) << c.text;
@@ -130,9 +157,9 @@ TEST(JsonNumber, DoubleShortestWithPointOrExponent) {
 
 TEST(JsonNumber, FloatInItsOwnShortestForm) {
   const FloatCase cases[] = {
-      {0.85f, "0.85"}, {0.9f, "0.9"}, {0.72f, "0.72"}, {1.0f, "1.0"},
-      {0.0f, "0.0"},   {1e12f, "1000000000000.0"},     {1e13f, "1e13"},
-      {1e-6f, "0.000001"}, {1e-7f, "1e-7"},
+      {0.85f, "0.85"}, {0.9f, "0.9"},       {0.72f, "0.72"},
+      {1.0f, "1.0"},   {0.0f, "0.0"},       {1e12f, "1000000000000.0"},
+      {1e13f, "1e13"}, {1e-6f, "0.000001"}, {1e-7f, "1e-7"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -45,8 +45,17 @@ TEST(JsonWriter, EscapesFoundAtEveryPositionOfEveryLength) {
     const char* json;
   };
   const Case cases[] = {
-      {"\"", R"(\")"}, {"\\", R"(\\)"}, {"\n", R"(\n)"}, {std::string_view("\0", 1), R"(\u0000)"},
-      {"\x1f", R"(\u001f)"}, {"é", "é"}, {" ", " "}, {"!", "!"}, {"#", "#"}, {"[", "["}, {"]", "]"},
+      {"\"", R"(\")"},
+      {"\\", R"(\\)"},
+      {"\n", R"(\n)"},
+      {std::string_view("\0", 1), R"(\u0000)"},
+      {"\x1f", R"(\u001f)"},
+      {"é", "é"},
+      {" ", " "},
+      {"!", "!"},
+      {"#", "#"},
+      {"[", "["},
+      {"]", "]"},
       {"\x7f", "\x7f"},
   };
   for (const auto& c : cases) {
@@ -114,9 +123,8 @@ void write_sample(JsonWriter& w) {
 TEST(JsonWriter, CompactLayoutHasNoWhiteSpace) {
   JsonWriter w(JsonWriter::Layout::Compact);
   write_sample(w);
-  EXPECT_EQ(written(w),
-            R"({"a":[1.0,{},[]],"b":{"c":null,"d":"x"},"e":0.5,"f":"y\n","g":2.5,"h":0.25,)"
-            R"("i":null,"j":-1.0})");
+  EXPECT_EQ(written(w), R"({"a":[1.0,{},[]],"b":{"c":null,"d":"x"},"e":0.5,"f":"y\n","g":2.5,"h":0.25,)"
+                        R"("i":null,"j":-1.0})");
 }
 
 TEST(JsonWriter, PrettyLayoutTwoSpacesEmptyContainersInline) {

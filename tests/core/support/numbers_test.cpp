@@ -10,8 +10,8 @@ TEST(ParseU64, AcceptsOnlyPlainDigitsWithinRange) {
   EXPECT_EQ(parse_u64("+7"), 7u);
   EXPECT_EQ(parse_u64("007"), 7u);
   EXPECT_EQ(parse_u64("18446744073709551615"), UINT64_MAX);
-  for (const char* bad : {"", "+", "-", "-5", "1 0", "1.5", "18446744073709551616", "++1",
-                          " 1", "\xd9\xa1"}) {
+  for (const char* bad :
+       {"", "+", "-", "-5", "1 0", "1.5", "18446744073709551616", "++1", " 1", "\xd9\xa1"}) {
     EXPECT_EQ(parse_u64(bad), std::nullopt) << bad;
   }
 }

@@ -20,19 +20,43 @@ struct PlainCase {
 TEST(ResolvePlain, CoreSchema) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const PlainCase cases[] = {
-      {"", Type::Null},         {"~", Type::Null},          {"null", Type::Null},
-      {"Null", Type::Null},     {"NULL", Type::Null},       {"nULL", Type::Text},
-      {"true", Type::Bool},     {"True", Type::Bool},       {"FALSE", Type::Bool},
-      {"tRue", Type::Text},     {"yes", Type::Text},        {"0", Type::Int, 0},
-      {"+12", Type::Int, 12},   {"-12", Type::Int, -12},    {"007", Type::Int, 7},
-      {"0o17", Type::Int, 15},  {"0x1F", Type::Int, 31},    {"0x", Type::Text},
-      {"0o8", Type::Text},      {"-0x1", Type::Text},       {"1_000", Type::Text},
-      {"1.5", Type::Float, 1.5}, {".5", Type::Float, 0.5},  {"1.", Type::Float, 1.0},
-      {"-1e3", Type::Float, -1000}, {"1E-2", Type::Float, 0.01},
-      {"1e999", Type::Float, kInf}, {"-.inf", Type::Float, -kInf},
-      {"+.Inf", Type::Float, kInf}, {".INF", Type::Float, kInf}, {".Nan", Type::Text},
-      {"-.nan", Type::Text},    {"1.5.5", Type::Text},      {"e3", Type::Text},
-      {".", Type::Text},        {"1e", Type::Text},         {"hotkey", Type::Text},
+      {"", Type::Null},
+      {"~", Type::Null},
+      {"null", Type::Null},
+      {"Null", Type::Null},
+      {"NULL", Type::Null},
+      {"nULL", Type::Text},
+      {"true", Type::Bool},
+      {"True", Type::Bool},
+      {"FALSE", Type::Bool},
+      {"tRue", Type::Text},
+      {"yes", Type::Text},
+      {"0", Type::Int, 0},
+      {"+12", Type::Int, 12},
+      {"-12", Type::Int, -12},
+      {"007", Type::Int, 7},
+      {"0o17", Type::Int, 15},
+      {"0x1F", Type::Int, 31},
+      {"0x", Type::Text},
+      {"0o8", Type::Text},
+      {"-0x1", Type::Text},
+      {"1_000", Type::Text},
+      {"1.5", Type::Float, 1.5},
+      {".5", Type::Float, 0.5},
+      {"1.", Type::Float, 1.0},
+      {"-1e3", Type::Float, -1000},
+      {"1E-2", Type::Float, 0.01},
+      {"1e999", Type::Float, kInf},
+      {"-.inf", Type::Float, -kInf},
+      {"+.Inf", Type::Float, kInf},
+      {".INF", Type::Float, kInf},
+      {".Nan", Type::Text},
+      {"-.nan", Type::Text},
+      {"1.5.5", Type::Text},
+      {"e3", Type::Text},
+      {".", Type::Text},
+      {"1e", Type::Text},
+      {"hotkey", Type::Text},
   };
   for (const auto& c : cases) {
     const Scalar s = resolve_plain(c.text);
@@ -126,19 +150,23 @@ TEST(LoadDocument, Errors) {
       {std::string(128, '[') + std::string(128, ']'), ""},
       {std::string(129, '['), "recursion limit exceeded at line 1 column 129"},
       {std::string(1'000'000, '['), "recursion limit exceeded at line 1 column 129"},
-      {"a:\n" + [] {
-         std::string deep;
-         for (int i = 1; i <= 130; ++i) deep += std::string(static_cast<std::size_t>(2 * i), ' ') + "- \n";
-         return deep;
-       }(),
+      {"a:\n" +
+           [] {
+             std::string deep;
+             for (int i = 1; i <= 130; ++i)
+               deep += std::string(static_cast<std::size_t>(2 * i), ' ') + "- \n";
+             return deep;
+           }(),
        "recursion limit exceeded at line 129 column 257"},
       {"a: 1\n---\nb: 2\n",
        "deserializing from YAML containing more than one document is not supported at line 2 column 1"},
       {"a: *nope\n", "unknown anchor at line 1 column 4"},
       {"a: &x [*x]\n", "unknown anchor at line 1 column 8"},
       {"a: b: c\n", "mapping values are not allowed in this context at line 1 column 5"},
-      {"a: [1\n", "did not find expected ',' or ']' at line 2 column 1, while parsing a flow sequence at line 1 column 4"},
-      {"\t- x\n", "found character that cannot start any token at line 1 column 1, while scanning for the next token"},
+      {"a: [1\n",
+       "did not find expected ',' or ']' at line 2 column 1, while parsing a flow sequence at line 1 column 4"},
+      {"\t- x\n",
+       "found character that cannot start any token at line 1 column 1, while scanning for the next token"},
       {std::string("a: x\0y", 6), "control characters are not allowed at line 1 column 5"},
       {"\xc3\xa9: \xff\n", "invalid leading UTF-8 octet at line 1 column 4"},
   };

@@ -49,8 +49,8 @@ std::optional<Finding> read_finding(PyObject* obj) {
   PyObject *id, *title, *description, *nodes, *recommendation, *impact;
   int severity = 0, type = 0;
   float confidence = 0.0f;
-  if (!PyArg_ParseTuple(obj, "OiOOOOOfi", &id, &severity, &title, &description, &nodes,
-                        &recommendation, &impact, &confidence, &type)) {
+  if (!PyArg_ParseTuple(obj, "OiOOOOOfi", &id, &severity, &title, &description, &nodes, &recommendation,
+                        &impact, &confidence, &type)) {
     return std::nullopt;
   }
   if (severity < 0 || severity > 4 || type < 0 || type > 6) {
@@ -58,8 +58,7 @@ std::optional<Finding> read_finding(PyObject* obj) {
     return std::nullopt;
   }
   Finding finding;
-  auto id_text = read_text(id), title_text = read_text(title),
-       description_text = read_text(description);
+  auto id_text = read_text(id), title_text = read_text(title), description_text = read_text(description);
   if (!id_text || !title_text || !description_text) return std::nullopt;
   finding.id = FindingString(std::move(*id_text));
   finding.severity = static_cast<RiskSeverity>(severity);
@@ -100,13 +99,11 @@ PyObject* make_result(PyObject*, PyObject* args) noexcept {
   return guarded([&]() -> PyObject* {
     PyObject *name, *version, *findings, *metrics, *summary;
     float confidence = 0.0f;
-    if (!PyArg_ParseTuple(args, "OOOOOf", &name, &version, &findings, &metrics, &summary,
-                          &confidence)) {
+    if (!PyArg_ParseTuple(args, "OOOOOf", &name, &version, &findings, &metrics, &summary, &confidence)) {
       return nullptr;
     }
     AnalysisResult result;
-    auto name_text = read_text(name), version_text = read_text(version),
-         summary_text = read_text(summary);
+    auto name_text = read_text(name), version_text = read_text(version), summary_text = read_text(summary);
     if (!name_text || !version_text || !summary_text) return nullptr;
     result.analyzer_name = std::move(*name_text);
     result.version = std::move(*version_text);
@@ -257,11 +254,9 @@ PyObject* run_chosen_stubs(PyObject*, PyObject* args) noexcept {
     Ref names = Ref::steal(PyList_New(0));
     if (!names) return nullptr;
     const AnalysisContext context{PipelineIR::create("stub"), std::nullopt};
-    const bool ok = run_chosen(context, std::move(analyzers),
-                               named ? FailureText::Named : FailureText::Bare,
+    const bool ok = run_chosen(context, std::move(analyzers), named ? FailureText::Named : FailureText::Bare,
                                [&](AnalysisResult&& result) {
-                                 Ref name = Ref::steal(
-                                     PyUnicode_FromString(result.analyzer_name.c_str()));
+                                 Ref name = Ref::steal(PyUnicode_FromString(result.analyzer_name.c_str()));
                                  return name && PyList_Append(names.get(), name.get()) == 0;
                                });
     return ok ? names.release() : nullptr;
@@ -279,8 +274,7 @@ PyMethodDef kFunctions[] = {
 };
 
 PyModuleDef kModule = {
-    PyModuleDef_HEAD_INIT, "_dadeduzevov_testing", nullptr, 0, kFunctions,
-    nullptr,               nullptr,                nullptr, nullptr,
+    PyModuleDef_HEAD_INIT, "_dadeduzevov_testing", nullptr, 0, kFunctions, nullptr, nullptr, nullptr, nullptr,
 };
 
 }  // namespace
