@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, only where it is missing, so a
 # fresh Debian machine needs nothing else:
-# - from Debian's packages, the C++ libraries, clang and its compiler runtime
+# - from Debian's packages, the C++ libraries, clang, clang-format and clang's compiler runtime
 #   (with libFuzzer, for the fuzz targets) and what making a virtual
 #   environment takes (python3-venv brings ensurepip and the pip it installs);
 #   apt runs through sudo for a user who is not root;
@@ -20,7 +20,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libre2-dev libicu-dev libyaml-dev libfmt-dev rapidjson-dev
   libgtest-dev libbenchmark-dev python3-dev python3-venv
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
 )
 
 missing=()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole test suite: C++ tests, then the Python tests against the
+# The whole test suite: the format check, C++ tests, then the Python tests against the
 # self-contained wheel installed into a fresh virtual environment, with checks
 # of the wheel itself, then the C++ and Python tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
@@ -32,6 +32,12 @@ run_ctest() {
     return 1
   fi
 }
+
+echo "== format (clang-format, the style of .clang-format)"
+# Debian 12's clang-format 14, which install-deps.sh installs, is the one the
+# tree was formatted with; another version may wrap a few lines differently.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+echo "formatted as .clang-format says"
 
 echo "== C++ tests"
 cmake -S . -B build/cpp -G Ninja -DCMAKE_BUILD_TYPE=Release \
