@@ -7,6 +7,7 @@
 //   if (!results.ok()) return results.error();   // e.g. "No Apache Beam imports detected in code"
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ namespace dadeduzevov {
 // logged at warning level (target "dadeduzevov_core") and skipped.
 std::vector<AnalysisResult> run_analyzers(const AnalysisContext& context, AnalyzerSet analyzers);
 
+// The same over a set the caller keeps: analyzers are immutable, so one set
+// built once may serve every call, from any thread, with the results of a
+// fresh set each time.
+std::vector<AnalysisResult> run_kept_analyzers(const AnalysisContext& context, const AnalyzerSet& analyzers);
+
 // Beam: a fresh BeamPipelineParser, then the Beam set built from `rules`.
 Result<std::vector<AnalysisResult>> analyze_pipeline_with_rules(std::string_view code,
                                                                 std::optional<DataProfile> data_profile,
@@ -37,5 +43,16 @@ Result<std::vector<AnalysisResult>> analyze_flink_pipeline(std::string_view code
 Result<std::vector<AnalysisResult>> analyze_spark_pipeline_with_rules(std::string_view code,
                                                                       std::optional<DataProfile> data_profile,
                                                                       const RulesConfig& rules);
+
+// Which parser reads the text.
+enum class Framework : std::uint8_t { Beam, Flink, Spark };
+
+// The framework's parser, then `analyzers`, a set the caller keeps (see
+// run_kept_analyzers): a caller that runs one set over many texts builds it
+// once instead of per call. The entry functions above are this with a set
+// built for the call from their rules.
+Result<std::vector<AnalysisResult>> analyze_with_kept_set(Framework framework, std::string_view code,
+                                                          std::optional<DataProfile> data_profile,
+                                                          const AnalyzerSet& analyzers);
 
 }  // namespace dadeduzevov

@@ -11,6 +11,7 @@
 
 #include "core/analyzer/json.h"
 #include "core/analyzer/profile_reader.h"
+#include "core/analyzers/registry.h"
 #include "core/lib.h"
 #include "core/reporting/json_reporter.h"
 #include "core/reporting/text_reporter.h"
@@ -47,11 +48,20 @@ constexpr std::size_t kCode = 0;
 constexpr std::size_t kDataProfile = 1;
 constexpr std::size_t kRulesYaml = 2;
 
-// The rules of every call without a rules text, built once rather than per
-// call: the analyzers copy what they keep, and nothing changes them.
-const RulesConfig& default_rules() {
-  static const RulesConfig rules;
-  return rules;
+// The road's analyzer set with the default rules, built once: analyzers are
+// immutable and keep their own copy of the rules, so every call without a
+// rules text runs the same set instead of building ten analyzers and their
+// rules copies again.
+const AnalyzerSet& default_set(Road road) {
+  static const AnalyzerSet beam = create_analyzers(RulesConfig());
+  static const AnalyzerSet flink = create_flink_analyzers();
+  static const AnalyzerSet spark = create_spark_analyzers(RulesConfig());
+  switch (road) {
+    case Road::Beam: return beam;
+    case Road::Flink: return flink;
+    case Road::Spark: return spark;
+  }
+  return beam;
 }
 
 Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road) {
@@ -68,15 +78,13 @@ Converted<std::vector<AnalysisResult>> run_road(const Arguments& args, Road road
   auto profile = parse_data_profile(*profile_text);
   if (!profile) return std::nullopt;
   auto results = [&]() -> Converted<Result<std::vector<AnalysisResult>>> {
-    if (road == Road::Flink) return analyze_flink_pipeline(*code, std::move(*profile));
-    Converted<RulesConfig> parsed;
-    if (*rules_text) {
-      parsed = parse_rules(*rules_text);
-      if (!parsed) return std::nullopt;
+    if (road == Road::Flink || !*rules_text) {
+      return analyze_with_kept_set(road, *code, std::move(*profile), default_set(road));
     }
-    const RulesConfig& rules = parsed ? *parsed : default_rules();
-    if (road == Road::Beam) return analyze_pipeline_with_rules(*code, std::move(*profile), rules);
-    return analyze_spark_pipeline_with_rules(*code, std::move(*profile), rules);
+    Converted<RulesConfig> rules = parse_rules(*rules_text);
+    if (!rules) return std::nullopt;
+    if (road == Road::Beam) return analyze_pipeline_with_rules(*code, std::move(*profile), *rules);
+    return analyze_spark_pipeline_with_rules(*code, std::move(*profile), *rules);
   }();
   if (!results) return std::nullopt;
   if (!results->ok()) {

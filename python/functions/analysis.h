@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/analyzer/context.h"
+#include "core/lib.h"
 #include "core/rules/rules.h"
 #include "python/args.h"
 #include "python/ref.h"
@@ -23,7 +24,7 @@ Converted<std::optional<DataProfile>> parse_data_profile(std::optional<std::stri
 Converted<RulesConfig> parse_rules(std::optional<std::string_view> text);
 
 // Which parser and analyzer set a function runs, and what it returns.
-enum class Road { Beam, Flink, Spark };
+using Road = Framework;
 enum class Output { Json, Structured, JsonReport, TextReport };
 
 // Runs one analysis function: arguments (code, data_profile=None) plus

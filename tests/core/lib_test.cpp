@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/analyzer/json.h"
+#include "core/analyzers/registry.h"
 #include "core/reporting/json_reporter.h"
 #include "core/reporting/text_reporter.h"
 #include "core/support/log.h"
@@ -112,6 +114,46 @@ TEST(RunAnalyzers, WarningIsDroppedUnlessTheLevelAdmitsIt) {
     EXPECT_TRUE(run_analyzers(empty_context(), std::move(set)).empty());
     EXPECT_TRUE(captured().empty());
   }
+}
+
+TEST(RunKeptAnalyzers, RunsEachInOrderKeepsThemAndSkipsAFailure) {
+  std::vector<std::string> events;
+  AnalyzerSet set;
+  set.push_back(std::make_unique<Probe>("First", events));
+  set.push_back(std::make_unique<Probe>("Broken", events, "boom"));
+  set.push_back(std::make_unique<Probe>("Last", events));
+
+  for (int run = 0; run < 2; ++run) {
+    events.clear();
+    EXPECT_EQ(names_of(run_kept_analyzers(empty_context(), set)),
+              (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"run First", "run Broken", "run Last"}));
+  }
+  ASSERT_EQ(set.size(), 3u);
+  EXPECT_NE(set[0], nullptr);
+}
+
+// A set built once and run over several texts gives, text by text, what the
+// entry function gives with a set of its own; a parse error passes through.
+TEST(AnalyzeWithKeptSet, MatchesTheEntryFunctionCallAfterCall) {
+  const AnalyzerSet beam = create_analyzers(RulesConfig{});
+  const char* texts[] = {
+      "import apache_beam as beam\n",
+      "import apache_beam as beam\ng = p | beam.GroupByKey()\nh = g | beam.GroupByKey()\n",
+      "import apache_beam as beam\nevents = p | beam.io.ReadFromPubSub(topic=T)\n",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : texts) {
+      const auto kept = analyze_with_kept_set(Framework::Beam, text, std::nullopt, beam);
+      const auto fresh = analyze_pipeline_with_rules(text, std::nullopt, RulesConfig{});
+      ASSERT_TRUE(kept.ok() && fresh.ok());
+      EXPECT_EQ(write_results_compact(kept.value()).value(), write_results_compact(fresh.value()).value())
+          << text;
+    }
+  }
+  const auto refused = analyze_with_kept_set(Framework::Beam, "import os\n", std::nullopt, beam);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), "No Apache Beam imports detected in code");
 }
 
 using Entry = Result<std::vector<AnalysisResult>> (*)(std::string_view code);
