@@ -146,18 +146,18 @@ void JsonWriter::put(std::string_view text) {
   pos_ += text.size();
 }
 
-void JsonWriter::separate() {
+void JsonWriter::separate() { pos_ = member_separator_at(room(2 * depth_ + 2)); }
+
+char* JsonWriter::member_separator_at(char* p) {
+  if (non_empty_) *p++ = ',';
+  non_empty_ = true;
   if (layout_ == Layout::Pretty) {
     const std::size_t indent = 2 * depth_;
-    char* p = room(indent + 2);
-    if (non_empty_) *p++ = ',';
     *p++ = '\n';
     std::memset(p, ' ', indent);
-    pos_ = p + indent;
-  } else if (non_empty_) {
-    put(',');
+    p += indent;
   }
-  non_empty_ = true;
+  return p;
 }
 
 void JsonWriter::open(char bracket) {
@@ -189,7 +189,20 @@ char* JsonWriter::name_then(std::string_view name, std::size_t after) {
   return p;
 }
 
-void JsonWriter::key(std::string_view name) {
+// A member is always inside an object, so never first at the top and never
+// right after a key: its separator needs none of before_value's tests.
+char* JsonWriter::name_then(JsonName name, std::size_t after) {
+  char* p = member_separator_at(room(2 * depth_ + 2 + name.size() + 4 + after));
+  *p = '"';
+  std::memcpy(p + 1, name.data(), name.size());
+  p += name.size() + 1;
+  *p++ = '"';
+  *p++ = ':';
+  if (layout_ == Layout::Pretty) *p++ = ' ';
+  return p;
+}
+
+void JsonWriter::key(JsonName name) {
   pos_ = name_then(name, 0);
   after_key_ = true;
 }
@@ -199,7 +212,7 @@ void JsonWriter::string(std::string_view text) {
   pos_ = quoted(text, 0);
 }
 
-void JsonWriter::member(std::string_view name, std::string_view text) {
+void JsonWriter::member(JsonName name, std::string_view text) {
   pos_ = name_then(name, text.size() + 2);
   pos_ = quoted(text, 0);
 }
@@ -215,11 +228,11 @@ void JsonWriter::member(std::string_view name, double value) {
   pos_ = number_at(name_then(name, kMaxJsonNumber), value);
 }
 
-void JsonWriter::member(std::string_view name, float value) {
+void JsonWriter::member(JsonName name, float value) {
   pos_ = number_at(name_then(name, kMaxJsonNumber), value);
 }
 
-void JsonWriter::member(std::string_view name, const std::optional<double>& value) {
+void JsonWriter::member(JsonName name, const std::optional<double>& value) {
   key(name);
   number_or_null(value);
 }

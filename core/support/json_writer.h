@@ -25,6 +25,25 @@
 
 namespace dadeduzevov {
 
+// A member name known when the program is built, such as "analyzer_name".
+// It is checked then to need no escape, so that writing it is a plain copy;
+// a name that would need one does not compile.
+class JsonName {
+ public:
+  consteval JsonName(const char* text) : text_(text), size_(0) {
+    for (; text[size_] != '\0'; ++size_) {
+      const auto c = static_cast<unsigned char>(text[size_]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') throw "a JsonName must need no escape";
+    }
+  }
+  constexpr const char* data() const noexcept { return text_; }
+  constexpr std::size_t size() const noexcept { return size_; }
+
+ private:
+  const char* text_;
+  std::size_t size_;
+};
+
 class JsonWriter {
  public:
   enum class Layout { Compact, Pretty };
@@ -44,12 +63,13 @@ class JsonWriter {
   void reserve(std::size_t bytes);
 
   // The key of the next object member.
-  void key(std::string_view name);
+  void key(JsonName name);
   // A whole member: the key, then the value.
-  void member(std::string_view name, std::string_view text);
+  void member(JsonName name, std::string_view text);
+  void member(JsonName name, float value);
+  void member(JsonName name, const std::optional<double>& value);  // absent: null
+  // A member whose name is made at run time (a map's key), escaped as needed.
   void member(std::string_view name, double value);
-  void member(std::string_view name, float value);
-  void member(std::string_view name, const std::optional<double>& value);  // absent: null
 
   void string(std::string_view text);
   void number(double value);
@@ -82,6 +102,10 @@ class JsonWriter {
   // Separator and key; returns where the value goes, with room for `after`
   // bytes there.
   char* name_then(std::string_view name, std::size_t after);
+  char* name_then(JsonName name, std::size_t after);
+  // The separator and indentation before a member, written at `p`, which has
+  // room for them (2 * depth_ + 2 bytes); returns where the member goes.
+  char* member_separator_at(char* p);
   // Writes the number, or null, at `out` (room for kMaxJsonNumber bytes).
   template <class F>
   static char* number_at(char* out, F value);
