@@ -52,11 +52,13 @@ bool word_needs_care(const char* p) { return word_needs_care(load<std::uint64_t>
 
 bool byte_needs_care(unsigned char b) { return b < 0x20 || b == '"' || b == '\\' || b >= 0x80; }
 
-// The same for the 16 bytes at `p`, in one step where the processor has
-// 16-byte vectors.
+// 16 bytes, held in one vector register where the processor has 16-byte
+// vectors, and whether one of them needs more than a plain copy.
 #if defined(__SSE2__)
-bool block_needs_care(const char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+using Block = __m128i;
+Block load_block(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store_block(char* p, Block b) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b); }
+bool block_needs_care(Block v) {
   // Compared as signed bytes, those from 0x80 up are negative: "below a
   // space" takes them in with the control bytes.
   const __m128i below_space = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
@@ -65,7 +67,15 @@ bool block_needs_care(const char* p) {
   return _mm_movemask_epi8(_mm_or_si128(below_space, _mm_or_si128(quote, backslash))) != 0;
 }
 #else
-bool block_needs_care(const char* p) { return word_needs_care(p) || word_needs_care(p + 8); }
+struct Block {
+  std::uint64_t low, high;
+};
+Block load_block(const char* p) { return {load<std::uint64_t>(p), load<std::uint64_t>(p + 8)}; }
+void store_block(char* p, Block b) {
+  store(p, b.low);
+  store(p + 8, b.high);
+}
+bool block_needs_care(Block b) { return word_needs_care(b.low) || word_needs_care(b.high); }
 #endif
 
 // Copies `text` to `out` (room for text.size() bytes) if no byte of it needs
@@ -74,17 +84,21 @@ bool block_needs_care(const char* p) { return word_needs_care(p) || word_needs_c
 // words, or two halves of one, each straight from the text and overlapping
 // where they must (a byte looked at twice changes no answer; below 4 bytes
 // the missing ones are spaces), and written back the same way. A longer text
-// is checked 16 bytes at a time, the last block overlapping, and copied whole.
+// is checked and copied 16 bytes at a time in one pass, the last block
+// overlapping; a text that needs care is then written again from its start.
 bool copy_plain(char* out, std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
   constexpr std::uint64_t kSpaces = kOnes * ' ';
   if (n > 16) {
     for (std::size_t i = 0; i + 16 < n; i += 16) {
-      if (block_needs_care(p + i)) return false;
+      const Block block = load_block(p + i);
+      if (block_needs_care(block)) return false;
+      store_block(out + i, block);
     }
-    if (block_needs_care(p + n - 16)) return false;
-    std::memcpy(out, p, n);
+    const Block last = load_block(p + n - 16);
+    if (block_needs_care(last)) return false;
+    store_block(out + n - 16, last);
   } else if (n >= 8) {
     const auto first = load<std::uint64_t>(p), last = load<std::uint64_t>(p + n - 8);
     if (word_needs_care(first) || word_needs_care(last)) return false;
@@ -105,6 +119,27 @@ bool copy_plain(char* out, std::string_view text) {
     out[0] = p[0];
   }
   return true;
+}
+
+// Copies a short text (a member name) with a few overlapping moves instead of
+// a call into the C library, which costs more than such a copy.
+void copy_short(char* out, const char* p, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) store_block(out + i, load_block(p + i));
+    store_block(out + n - 16, load_block(p + n - 16));
+  } else if (n >= 8) {
+    const auto first = load<std::uint64_t>(p), last = load<std::uint64_t>(p + n - 8);
+    store(out, first);
+    store(out + n - 8, last);
+  } else if (n >= 4) {
+    const auto first = load<std::uint32_t>(p), last = load<std::uint32_t>(p + n - 4);
+    store(out, first);
+    store(out + n - 4, last);
+  } else if (n != 0) {
+    out[0] = p[0];
+    out[n / 2] = p[n / 2];
+    out[n - 1] = p[n - 1];
+  }
 }
 
 }  // namespace
@@ -194,7 +229,7 @@ char* JsonWriter::name_then(std::string_view name, std::size_t after) {
 char* JsonWriter::name_then(JsonName name, std::size_t after) {
   char* p = member_separator_at(room(2 * depth_ + 2 + name.size() + 4 + after));
   *p = '"';
-  std::memcpy(p + 1, name.data(), name.size());
+  copy_short(p + 1, name.data(), name.size());
   p += name.size() + 1;
   *p++ = '"';
   *p++ = ':';

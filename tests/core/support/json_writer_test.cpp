@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace dadeduzevov {
 namespace {
@@ -118,6 +120,56 @@ void write_sample(JsonWriter& w) {
   w.member("i", std::optional<double>());
   w.member("j", std::optional<double>(-1.0));
   w.end_object();
+}
+
+// Fixed member names are copied by length, in overlapping pieces: every
+// length up to the longest the results use comes out whole, in both layouts.
+constexpr const char* kNamesOfEveryLength[] = {
+    "a",
+    "ab",
+    "abc",
+    "abcd",
+    "abcde",
+    "abcdef",
+    "abcdefg",
+    "abcdefgh",
+    "abcdefghi",
+    "abcdefghij",
+    "abcdefghijk",
+    "abcdefghijkl",
+    "abcdefghijklm",
+    "abcdefghijklmn",
+    "abcdefghijklmno",
+    "abcdefghijklmnop",
+    "abcdefghijklmnopq",
+    "abcdefghijklmnopqr",
+    "abcdefghijklmnopqrs",
+    "abcdefghijklmnopqrst",
+    "abcdefghijklmnopqrstu",
+    "abcdefghijklmnopqrstuv",
+    "abcdefghijklmnopqrstuvw",
+    "abcdefghijklmnopqrstuvwx",
+    "abcdefghijklmnopqrstuvwxy",
+    "abcdefghijklmnopqrstuvwxyz",
+    "abcdefghijklmnopqrstuvwxyz0123456789_abcdefghijklmnopqrstuvwxyz"};
+
+TEST(JsonWriter, FixedNamesOfEveryLength) {
+  for (const auto layout : {JsonWriter::Layout::Compact, JsonWriter::Layout::Pretty}) {
+    JsonWriter w(layout);
+    w.begin_object();
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (w.member(kNamesOfEveryLength[I], "v"), ...); }
+    (std::make_index_sequence<std::size(kNamesOfEveryLength)>());
+    w.end_object();
+    const bool pretty = layout == JsonWriter::Layout::Pretty;
+    std::string expected = "{";
+    for (std::size_t i = 0; i < std::size(kNamesOfEveryLength); ++i) {
+      if (i != 0) expected += ",";
+      if (pretty) expected += "\n  ";
+      expected += std::string("\"") + kNamesOfEveryLength[i] + (pretty ? "\": \"v\"" : "\":\"v\"");
+    }
+    expected += pretty ? "\n}" : "}";
+    EXPECT_EQ(written(w), expected);
+  }
 }
 
 TEST(JsonWriter, CompactLayoutHasNoWhiteSpace) {
