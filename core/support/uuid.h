@@ -1,5 +1,6 @@
 // Random version-4 UUIDs as 36-character lower-case hyphenated text, each
-// from 16 fresh bytes of the kernel's random generator. Safe from any thread.
+// from 16 bytes of the kernel's random generator, drawn a block at a time per
+// thread and never shared with a forked child. Safe from any thread.
 #pragma once
 
 #include <string>
