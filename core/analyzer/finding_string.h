@@ -9,7 +9,7 @@
 //
 //   f.title = "Pipeline has no sink/output";            // views, no allocation
 //   f.title = kTexts.title;                             // a StaticText: views too
-//   f.title = FindingString(fmt::format("{} sinks", n)); // takes the std::string over
+//   f.title = FindingString(fill_in("{} sinks", n));    // takes the std::string over
 //   f.title = FindingString::copy(name);                // copies any run-time text
 //   f.title = name;                                     // does not compile
 //

@@ -40,7 +40,7 @@ AnalysisResult start_result(const Analyzer& analyzer) {
 
 std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none) {
   if (result.findings.empty()) return std::string(none);
-  return fmt::format(fmt::runtime(found), result.findings.size());
+  return fill_in(found, result.findings.size());
 }
 
 std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context) {
