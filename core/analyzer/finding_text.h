@@ -44,11 +44,15 @@ Finding make_finding(const FindingText& text, std::vector<std::string> affected_
 // The same with one affected node.
 Finding make_finding(const FindingText& text, std::string_view affected_node);
 
-// `pattern` filled with `args` (see fill_in()), owned by the finding (the
-// filled std::string is taken over, not copied).
+// `pattern` filled with `args` (see fill_in()), written straight into the
+// block the finding owns.
 template <class... Args>
 FindingString format_text(std::string_view pattern, const Args&... args) {
-  return FindingString(fill_in(pattern, args...));
+  const auto held = fill_args(args...);
+  const Filling filling(pattern, held);
+  TextBlock text(filling.size());
+  filling.write(text.data());
+  return FindingString(std::move(text));
 }
 
 // `f` with its title and description filled from the same arguments, in

@@ -117,12 +117,18 @@ class Filling {
   std::size_t size_ = 0;
 };
 
+// The arguments of one pattern, held for a Filling.
+template <class... Args>
+std::array<FillArg, sizeof...(Args)> fill_args(const Args&... args) {
+  static_assert(sizeof...(Args) <= Filling::kMaxArgs, "more arguments than one pattern takes");
+  return {FillArg(args)...};
+}
+
 //   fill_in("Pipeline has {} sinks (fan-out)", sinks.size())   "Pipeline has 3 sinks (fan-out)"
 //   fill_in("'{}' lacks error handling", name)                  "'ParseJson' lacks error handling"
 template <class... Args>
 std::string fill_in(std::string_view pattern, const Args&... args) {
-  static_assert(sizeof...(Args) <= Filling::kMaxArgs, "more arguments than one pattern takes");
-  const std::array<FillArg, sizeof...(Args)> held{FillArg(args)...};
+  const auto held = fill_args(args...);
   return Filling(pattern, held).text();
 }
 
