@@ -32,9 +32,16 @@ std::vector<std::string> ids_of(std::span<const TransformNode* const> nodes) {
 }
 
 AnalysisResult start_result(const Analyzer& analyzer) {
-  AnalysisResult result;
-  result.analyzer_name = analyzer.name();
-  result.version = analyzer.version();
+  // Built in place, not assigned into an empty result. A name past the
+  // short-string room (BestPracticesAnalyzer, ReliabilityAnalyzer, ...)
+  // still takes a block: the fields are std::string, which the Python layer
+  // keeps, moves and compares as such.
+  AnalysisResult result{.analyzer_name = std::string(analyzer.name()),
+                        .version = std::string(analyzer.version()),
+                        .findings = {},
+                        .metrics = {},
+                        .summary = {},
+                        .confidence = 0.0f};
   return result;
 }
 
