@@ -31,7 +31,7 @@ std::vector<AnalysisResult> sample_results(std::size_t count) {
       finding.estimated_impact = Impact{1.5, -120.25, std::nullopt};
       finding.confidence = 0.72f;
       result.findings.push_back(finding);
-      result.metrics.set("metric_" + std::to_string(f), 1234.5678 * f);
+      result.metrics.set_copy("metric_" + std::to_string(f), 1234.5678 * f);
     }
   }
   return results;

@@ -1,19 +1,37 @@
 #include "core/analyzer/finding_string.h"
 
+#include <cstring>
 #include <ostream>
 #include <utility>
 
 namespace dadeduzevov {
 
-FindingString FindingString::copy(std::string_view text) { return FindingString(std::string(text)); }
+TextBlock::TextBlock(std::size_t size) : block_(std::make_unique_for_overwrite<char[]>(kHeader + size)) {
+  std::memcpy(block_.get(), &size, kHeader);
+}
+
+TextBlock TextBlock::copy(std::string_view text) {
+  TextBlock block(text.size());
+  if (!text.empty()) std::memcpy(block.data(), text.data(), text.size());
+  return block;
+}
+
+FindingString FindingString::copy(std::string_view text) {
+  return text.empty() ? FindingString() : FindingString(TextBlock::copy(text));
+}
 
 FindingString::FindingString(std::string&& text) {
-  if (!text.empty()) owned_ = std::make_unique<const std::string>(std::move(text));
+  // Let go of the string's characters here, as a take-over would.
+  const std::string taken = std::move(text);
+  if (!taken.empty()) owned_ = TextBlock::copy(taken);
+}
+
+FindingString::FindingString(TextBlock&& text) noexcept {
+  if (text && !text.view().empty()) owned_ = std::move(text);
 }
 
 FindingString::FindingString(const FindingString& other)
-    : fixed_(other.fixed_),
-      owned_(other.owned_ ? std::make_unique<const std::string>(*other.owned_) : nullptr) {}
+    : fixed_(other.fixed_), owned_(other.owned_ ? TextBlock::copy(other.owned_.view()) : TextBlock()) {}
 
 FindingString& FindingString::operator=(const FindingString& other) {
   // Copied before the old text is let go: `other` may be this object.

@@ -9,8 +9,9 @@
 //
 //   f.title = "Pipeline has no sink/output";            // views, no allocation
 //   f.title = kTexts.title;                             // a StaticText: views too
-//   f.title = FindingString(fmt::format("{} sinks", n)); // takes the std::string over
+//   f.title = FindingString(fill_in("{} sinks", n));    // takes a std::string over (one copy)
 //   f.title = FindingString::copy(name);                // copies any run-time text
+//   f.title = FindingString(std::move(block));          // takes a written TextBlock over
 //   f.title = name;                                     // does not compile
 //
 // Copies are deep in meaning: an owned text is copied, a view of a fixed text
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -47,6 +49,29 @@ class StaticText {
   std::string_view text_ = "";
 };
 
+// One block of the heap holding a text's size and then its bytes: an owned
+// text in a single allocation. Move-only; a default one holds no block.
+class TextBlock {
+ public:
+  TextBlock() noexcept = default;
+  // A block for `size` bytes, left for the caller to write through data().
+  explicit TextBlock(std::size_t size);
+  [[nodiscard]] static TextBlock copy(std::string_view text);
+
+  explicit operator bool() const noexcept { return block_ != nullptr; }
+  // Precondition for both: the block exists.
+  char* data() noexcept { return block_.get() + kHeader; }
+  std::string_view view() const noexcept {
+    std::size_t size;
+    std::memcpy(&size, block_.get(), kHeader);
+    return {block_.get() + kHeader, size};
+  }
+
+ private:
+  static constexpr std::size_t kHeader = sizeof(std::size_t);
+  std::unique_ptr<char[]> block_;  // the size, then the bytes
+};
+
 class FindingString {
  public:
   // The empty text.
@@ -63,8 +88,12 @@ class FindingString {
   // A copy of run-time text. A named call rather than a conversion, so that
   // no copy is ever made unseen.
   [[nodiscard]] static FindingString copy(std::string_view text);
-  // Takes `text` over without copying its characters.
+  // Takes `text` over: its characters are copied once into this text's own
+  // block, and `text` is left empty.
   explicit FindingString(std::string&& text);
+  // Takes a written block over (text made in place, without a std::string
+  // on the way).
+  explicit FindingString(TextBlock&& text) noexcept;
 
   FindingString(const FindingString& other);
   FindingString& operator=(const FindingString& other);
@@ -73,18 +102,16 @@ class FindingString {
   FindingString& operator=(FindingString&& other) noexcept;
   ~FindingString() = default;
 
-  std::string_view view() const noexcept {
-    return owned_ ? std::string_view(*owned_) : std::string_view(fixed_);
-  }
+  std::string_view view() const noexcept { return owned_ ? owned_.view() : std::string_view(fixed_); }
   operator std::string_view() const noexcept { return view(); }
   // A copy, for callers that keep a std::string (explicit, so none is made unseen).
   explicit operator std::string() const { return std::string(view()); }
 
-  const char* data() const noexcept { return owned_ ? owned_->data() : fixed_; }
+  const char* data() const noexcept { return owned_ ? owned_.view().data() : fixed_; }
   std::size_t size() const noexcept { return view().size(); }
   bool empty() const noexcept { return size() == 0; }
   // Whether the text is this object's own copy rather than a view of fixed text.
-  bool owned() const noexcept { return owned_ != nullptr; }
+  bool owned() const noexcept { return static_cast<bool>(owned_); }
 
   friend bool operator==(const FindingString& a, const FindingString& b) noexcept {
     return a.view() == b.view();
@@ -104,9 +131,9 @@ class FindingString {
   // StaticText), so its size need not be kept: a finding's four texts then
   // take two pointers each.
   const char* fixed_ = "";
-  // The text this object owns, or null for a view. Never holds the empty text:
-  // that takes no room.
-  std::unique_ptr<const std::string> owned_;
+  // The text this object owns, or no block for a view. Never holds the empty
+  // text: that takes no room. Never written after it is made.
+  TextBlock owned_;
 };
 
 }  // namespace dadeduzevov

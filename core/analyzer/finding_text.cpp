@@ -32,15 +32,22 @@ std::vector<std::string> ids_of(std::span<const TransformNode* const> nodes) {
 }
 
 AnalysisResult start_result(const Analyzer& analyzer) {
-  AnalysisResult result;
-  result.analyzer_name = analyzer.name();
-  result.version = analyzer.version();
+  // Built in place, not assigned into an empty result. A name past the
+  // short-string room (BestPracticesAnalyzer, ReliabilityAnalyzer, ...)
+  // still takes a block: the fields are std::string, which the Python layer
+  // keeps, moves and compares as such.
+  AnalysisResult result{.analyzer_name = std::string(analyzer.name()),
+                        .version = std::string(analyzer.version()),
+                        .findings = {},
+                        .metrics = {},
+                        .summary = {},
+                        .confidence = 0.0f};
   return result;
 }
 
 std::string count_summary(const AnalysisResult& result, std::string_view found, std::string_view none) {
   if (result.findings.empty()) return std::string(none);
-  return fmt::format(fmt::runtime(found), result.findings.size());
+  return fill_in(found, result.findings.size());
 }
 
 std::optional<std::uint64_t> measured_key_cardinality(const AnalysisContext& context) {

@@ -12,8 +12,6 @@
 //   f.title = format_text(kMany.title, count);
 #pragma once
 
-#include <fmt/format.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,6 +22,7 @@
 
 #include "core/analyzer/analyzer.h"
 #include "core/analyzer/result.h"
+#include "core/support/format.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
@@ -45,11 +44,15 @@ Finding make_finding(const FindingText& text, std::vector<std::string> affected_
 // The same with one affected node.
 Finding make_finding(const FindingText& text, std::string_view affected_node);
 
-// `pattern` filled with `args`, owned by the finding (the formatted
-// std::string is taken over, not copied).
+// `pattern` filled with `args` (see fill_in()), written straight into the
+// block the finding owns.
 template <class... Args>
 FindingString format_text(std::string_view pattern, const Args&... args) {
-  return FindingString(fmt::format(fmt::runtime(pattern), args...));
+  const auto held = fill_args(args...);
+  const Filling filling(pattern, held);
+  TextBlock text(filling.size());
+  filling.write(text.data());
+  return FindingString(std::move(text));
 }
 
 // `f` with its title and description filled from the same arguments, in

@@ -4,6 +4,8 @@
 // FindingString). Field order is the JSON key order.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,23 +58,50 @@ struct Finding {
 
 // Metric name to value. The order of entries carries no meaning (readers must
 // not depend on it); it is kept as insertion order so output is stable.
+//
+// The analyzers name their metrics with literals, which the map views, and
+// set at most kInline of them, which it keeps in place: a result's metrics
+// take no block of the heap. A name made at run time (read from Python, say)
+// is copied through set_copy(). Copies are deep.
 class Metrics {
  public:
-  using Entry = std::pair<std::string, double>;
+  using Entry = std::pair<std::string_view, double>;
 
-  // Inserts or replaces.
-  void set(std::string name, double value);
+  Metrics() = default;
+  Metrics(const Metrics& other);
+  Metrics& operator=(const Metrics& other);
+  // A moved-from map is empty.
+  Metrics(Metrics&& other) noexcept;
+  Metrics& operator=(Metrics&& other) noexcept;
+  ~Metrics() = default;
+
+  // Inserts or replaces; the name, a constant, is viewed.
+  void set(StaticText name, double value);
+  // The same for a name made at run time, which the map keeps a copy of.
+  void set_copy(std::string_view name, double value);
   const double* find(std::string_view name) const noexcept;
 
-  bool empty() const noexcept { return entries_.empty(); }
-  std::size_t size() const noexcept { return entries_.size(); }
-  std::vector<Entry>::const_iterator begin() const noexcept { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const noexcept { return entries_.end(); }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  const Entry* begin() const noexcept { return data(); }
+  const Entry* end() const noexcept { return data() + size_; }
 
  private:
-  // The most metrics one analyzer sets (a larger map simply grows).
-  static constexpr std::size_t kAnalyzerMetrics = 8;
-  std::vector<Entry> entries_;
+  // The most metrics one analyzer sets (GraphAnalyzer's six); a larger map
+  // moves to the heap.
+  static constexpr std::size_t kInline = 6;
+
+  const Entry* data() const noexcept { return size_ <= kInline ? inline_.data() : spilled_.data(); }
+  Entry* data() noexcept { return size_ <= kInline ? inline_.data() : spilled_.data(); }
+  void append(std::string_view name, double value);
+
+  std::array<Entry, kInline> inline_{};
+  std::size_t size_ = 0;
+  std::vector<Entry> spilled_;  // every entry, once there are more than kInline
+  // The names set_copy() made, in the order of their entries, which view
+  // them. Each keeps its bytes in one place while the map lives, so moving
+  // the map or growing this vector leaves the views valid.
+  std::vector<FindingString> copied_names_;
 };
 
 struct AnalysisResult {

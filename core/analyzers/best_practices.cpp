@@ -1,11 +1,10 @@
 #include "core/analyzers/best_practices.h"
 
-#include <fmt/format.h>
-
 #include <variant>
 
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
+#include "core/support/format.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
@@ -145,7 +144,7 @@ Result<AnalysisResult> BestPracticesAnalyzer::analyze(const AnalysisContext& con
   result.metrics.set("side_input_count", static_cast<double>(counts.side_input_pardos));
   result.metrics.set("shuffle_operation_count", static_cast<double>(counts.shuffles));
   result.metrics.set("rule_violations", static_cast<double>(violations));
-  result.summary = fmt::format(kSummary, violations);
+  result.summary = fill_in(kSummary, violations);
   result.confidence = 0.8f;
   return result;
 }

@@ -1,7 +1,5 @@
 #include "core/analyzers/cost.h"
 
-#include <fmt/format.h>
-
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
 #include "core/support/format.h"
@@ -108,8 +106,8 @@ Result<AnalysisResult> CostAnalyzer::analyze(const AnalysisContext& context) con
   }
 
   result.summary =
-      fmt::format(kSummary, format_fixed(total, 0), cost_level(total), format_fixed(compute, 0),
-                  format_fixed(shuffle, 0), format_fixed(state, 0), profile ? kWithProfile : kWithoutProfile);
+      fill_in(kSummary, format_fixed(total, 0), cost_level(total), format_fixed(compute, 0),
+              format_fixed(shuffle, 0), format_fixed(state, 0), profile ? kWithProfile : kWithoutProfile);
   result.confidence = profile ? 0.75f : 0.55f;
   return result;
 }

@@ -1,8 +1,7 @@
 #include "core/analyzers/deployment.h"
 
-#include <fmt/format.h>
-
 #include "core/analyzer/finding_text.h"
+#include "core/support/format.h"
 
 namespace dadeduzevov {
 namespace {
@@ -158,8 +157,8 @@ Result<AnalysisResult> DeploymentAnalyzer::analyze(const AnalysisContext& contex
   } else {
     result.findings.push_back(make_finding(kNoConfig));  // and no metrics at all
   }
-  result.summary = result.findings.empty() ? std::string(kSummaryGood)
-                                           : fmt::format(kSummaryIssues, result.findings.size());
+  result.summary =
+      result.findings.empty() ? std::string(kSummaryGood) : fill_in(kSummaryIssues, result.findings.size());
   result.confidence = 0.8f;
   return result;
 }

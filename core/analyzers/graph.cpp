@@ -1,7 +1,5 @@
 #include "core/analyzers/graph.h"
 
-#include <fmt/format.h>
-
 #include <optional>
 #include <utility>
 #include <variant>
@@ -119,7 +117,7 @@ Result<AnalysisResult> GraphAnalyzer::analyze(const AnalysisContext& context) co
     result.findings.push_back(std::move(f));
   }
 
-  result.summary = fmt::format(kSummary, n, e, format_fixed(score, 1), depth);
+  result.summary = fill_in(kSummary, n, e, format_fixed(score, 1), depth);
   if (!measured.complete) result.summary += kDepthCut;
   result.confidence = 0.9f;
   return result;

@@ -1,13 +1,12 @@
 #include "core/analyzers/hotkey.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <variant>
 #include <vector>
 
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
+#include "core/support/format.h"
 #include "core/support/unicode.h"
 
 namespace dadeduzevov {
@@ -172,7 +171,7 @@ Result<AnalysisResult> HotKeyAnalyzer::analyze(const AnalysisContext& context) c
 
   result.summary = result.findings.empty()
                        ? std::string("No obvious hot key risks detected")
-                       : fmt::format("Found {} potential hot key risk(s)", result.findings.size());
+                       : fill_in("Found {} potential hot key risk(s)", result.findings.size());
   result.confidence = c ? 0.85f : 0.75f;
   return result;
 }

@@ -1,7 +1,5 @@
 #include "core/analyzers/reliability.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <utility>
 #include <variant>
@@ -123,8 +121,8 @@ Result<AnalysisResult> ReliabilityAnalyzer::analyze(const AnalysisContext& conte
       penalties == 0 ? 100.0 : std::max(100.0 - kPenaltyPoints * static_cast<double>(penalties), 0.0);
   result.metrics.set("reliability_score", score);
 
-  result.summary = fmt::format(kSummary, format_fixed(score, 0), error_handling ? kYes : kNo,
-                               dead_letter ? kYes : kNo, sinks.size());
+  result.summary = fill_in(kSummary, format_fixed(score, 0), error_handling ? kYes : kNo,
+                           dead_letter ? kYes : kNo, sinks.size());
   result.confidence = 0.75f;
   return result;
 }

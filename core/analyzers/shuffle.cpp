@@ -1,7 +1,5 @@
 #include "core/analyzers/shuffle.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
 #include "core/analyzer/selections.h"
+#include "core/support/format.h"
 
 namespace dadeduzevov {
 namespace {
@@ -325,7 +324,7 @@ Result<AnalysisResult> ShuffleAnalyzer::analyze(const AnalysisContext& context) 
     result.findings.push_back(std::move(f));
   }
 
-  result.summary = fmt::format("Detected {} shuffle operation(s) across {} stage(s)", n, n);
+  result.summary = fill_in("Detected {} shuffle operation(s) across {} stage(s)", n, n);
   result.confidence = 0.85f;
   return result;
 }

@@ -1,11 +1,10 @@
 #include "core/analyzers/spark_shuffle.h"
 
-#include <fmt/format.h>
-
 #include <optional>
 
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
+#include "core/support/format.h"
 
 namespace dadeduzevov {
 namespace {
@@ -112,7 +111,7 @@ Result<AnalysisResult> SparkShuffleAnalyzer::analyze(const AnalysisContext& cont
   } else {
     result.summary =
         count_summary(result, "Found {} shuffle configuration issue(s)",
-                      fmt::format("{} wide transformation(s) detected; partitioning looks reasonable", w));
+                      fill_in("{} wide transformation(s) detected; partitioning looks reasonable", w));
   }
   return result;
 }

@@ -1,7 +1,5 @@
 #include "core/analyzers/state.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -135,7 +133,7 @@ Result<AnalysisResult> StateAnalyzer::analyze(const AnalysisContext& context) co
     }
   }
 
-  result.summary = fmt::format("Found {} stateful operation(s); state management requires careful review", n);
+  result.summary = fill_in("Found {} stateful operation(s); state management requires careful review", n);
   result.confidence = 0.8f;
   return result;
 }

@@ -1,7 +1,5 @@
 #include "core/analyzers/synthesis.h"
 
-#include <fmt/format.h>
-
 #include <variant>
 
 #include "core/analyzer/finding_text.h"
@@ -172,7 +170,7 @@ Result<AnalysisResult> SynthesisEngine::analyze(const AnalysisContext& context) 
   f.recommendation = FindingString(o < kReadyScore ? kNotReady : kReady);
   result.findings.push_back(std::move(f));
 
-  result.summary = fmt::format(kSummary, whole(o), verdict.text, whole(p), whole(r), whole(c));
+  result.summary = fill_in(kSummary, whole(o), verdict.text, whole(p), whole(r), whole(c));
   result.confidence = 0.9f;
   return result;
 }

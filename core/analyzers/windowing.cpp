@@ -1,13 +1,12 @@
 #include "core/analyzers/windowing.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <string>
 #include <variant>
 
 #include "core/analyzer/finding_text.h"
 #include "core/analyzer/graph_facts.h"
+#include "core/support/format.h"
 
 namespace dadeduzevov {
 namespace {
@@ -104,9 +103,8 @@ Result<AnalysisResult> WindowingAnalyzer::analyze(const AnalysisContext& context
     }
   }
 
-  result.summary = streaming
-                       ? fmt::format("Streaming pipeline with {} windowing operation(s)", windows.size())
-                       : std::string("Batch pipeline detected");
+  result.summary = streaming ? fill_in("Streaming pipeline with {} windowing operation(s)", windows.size())
+                             : std::string("Batch pipeline detected");
   result.confidence = 0.85f;
   return result;
 }

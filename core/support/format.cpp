@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 namespace dadeduzevov {
@@ -254,6 +255,50 @@ char* write_json_number(char* out, float value) noexcept {
 void append_json_number(std::string& out, double value) {
   char buf[kMaxJsonNumber];
   out.append(buf, write_json_number(buf, value));
+}
+
+Filling::Filling(std::string_view pattern, std::span<const FillArg> args)
+    : pattern_(pattern), args_(args), size_(pattern.size()) {
+  if (args.size() > kMaxArgs) throw std::invalid_argument("a text pattern takes at most 8 arguments");
+  const char* const first = pattern.data();
+  const char* const last = first + pattern.size();
+  // A "{" found by memchr and then its "}": the scan is the library's.
+  for (const char* at = first; at < last;) {
+    const auto* open = static_cast<const char*>(std::memchr(at, '{', static_cast<std::size_t>(last - at)));
+    if (open == nullptr || open + 1 == last) break;
+    if (open[1] != '}') {
+      at = open + 1;
+      continue;
+    }
+    if (hole_count_ == args.size()) throw std::invalid_argument("a text pattern has more {} than arguments");
+    holes_[hole_count_] = static_cast<std::size_t>(open - first);
+    size_ = size_ - 2 + args[hole_count_].view().size();
+    ++hole_count_;
+    at = open + 2;
+  }
+}
+
+char* Filling::write(char* out) const noexcept {
+  // memcpy is not given the null pointer of an empty view, even for no bytes.
+  const auto put = [&out](const char* data, std::size_t size) noexcept {
+    if (size != 0) std::memcpy(out, data, size);
+    out += size;
+  };
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < hole_count_; ++i) {
+    put(pattern_.data() + from, holes_[i] - from);
+    const std::string_view arg = args_[i].view();
+    put(arg.data(), arg.size());
+    from = holes_[i] + 2;
+  }
+  put(pattern_.data() + from, pattern_.size() - from);
+  return out;
+}
+
+std::string Filling::text() const {
+  std::string out(size_, '\0');
+  write(out.data());
+  return out;
 }
 
 void append_json_number(std::string& out, float value) {

@@ -13,10 +13,18 @@
 // Non-finite values are written "NaN", "inf" and "-inf" by every form except
 // the JSON one, which has no such numbers (the JSON writer writes null).
 // Negative zero keeps its sign ("-0", "-0.00", "-0.0"). Thread-safe; no state.
+//
+// And the one way our texts are filled in: fill_in() puts its arguments, texts
+// and integers, in the "{}" of a pattern, in one pass and one allocation.
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace dadeduzevov {
 
@@ -46,5 +54,82 @@ void append_json_number(std::string& out, float value);
 inline constexpr std::size_t kMaxJsonNumber = 32;
 char* write_json_number(char* out, double value) noexcept;
 char* write_json_number(char* out, float value) noexcept;
+
+// One argument of fill_in(): a view of a text, or the decimal digits of an
+// integer as fmt's "{}" writes them. A number with a fraction has no form
+// here: its text is decided by one of the forms above (format_fixed,
+// format_plain) before it is passed, so the filler never chooses digits.
+class FillArg {
+ public:
+  template <class T>
+  explicit FillArg(const T& value) noexcept {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      const std::string_view text = value;
+      text_ = text.data();
+      size_ = text.size();
+    } else {
+      static_assert(
+          std::is_integral_v<T> && !is_character<T> && sizeof(T) <= 8,
+          "fill_in() takes texts and integers; format a fraction with format_fixed or format_plain");
+      size_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_);
+    }
+  }
+
+  std::string_view view() const noexcept { return {text_ != nullptr ? text_ : digits_, size_}; }
+
+ private:
+  // fmt writes these as characters, not numbers; none of our texts takes one.
+  template <class T>
+  static constexpr bool is_character =
+      std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+      std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+
+  const char* text_ = nullptr;  // null: the text is the digits below
+  std::size_t size_ = 0;
+  char digits_[20];  // the longest 64-bit integer, "-9223372036854775808"
+};
+
+// A pattern measured with its arguments: where each "{}" is and the size of
+// the filled text, so that the text is written into room taken once. Each
+// "{}" takes the next argument; arguments past the last "{}" are left unused
+// (a description may use fewer than its title). The patterns are our own
+// constant texts, which hold no other brace: no format spec and no "{{"
+// escape, and a brace outside "{}" is copied as it stands. A "{}" with no
+// argument left is a fault in the pattern, and so are more than kMaxArgs
+// arguments: the constructor throws std::invalid_argument. Views `pattern`
+// and `args`, which must outlive it.
+class Filling {
+ public:
+  static constexpr std::size_t kMaxArgs = 8;
+
+  Filling(std::string_view pattern, std::span<const FillArg> args);
+
+  std::size_t size() const noexcept { return size_; }
+  // Writes size() bytes at `out`; returns their end.
+  char* write(char* out) const noexcept;
+  std::string text() const;
+
+ private:
+  std::string_view pattern_;
+  std::span<const FillArg> args_;
+  std::size_t holes_[kMaxArgs];  // where each "{}" starts in the pattern
+  std::size_t hole_count_ = 0;
+  std::size_t size_ = 0;
+};
+
+// The arguments of one pattern, held for a Filling.
+template <class... Args>
+std::array<FillArg, sizeof...(Args)> fill_args(const Args&... args) {
+  static_assert(sizeof...(Args) <= Filling::kMaxArgs, "more arguments than one pattern takes");
+  return {FillArg(args)...};
+}
+
+//   fill_in("Pipeline has {} sinks (fan-out)", sinks.size())   "Pipeline has 3 sinks (fan-out)"
+//   fill_in("'{}' lacks error handling", name)                  "'ParseJson' lacks error handling"
+template <class... Args>
+std::string fill_in(std::string_view pattern, const Args&... args) {
+  const auto held = fill_args(args...);
+  return Filling(pattern, held).text();
+}
 
 }  // namespace dadeduzevov

@@ -38,7 +38,8 @@ PyObject* get_metrics(PyObject* self, void*) noexcept {
     Ref dict = Ref::steal(PyDict_New());
     if (!dict) return nullptr;
     for (const auto& [name, value] : result_of(self).metrics) {
-      Ref key = to_python(name);
+      // The name is a view of UTF-8 text, made into a str without a copy on the way.
+      Ref key = Ref::steal(PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
       Ref number = to_python(value);
       if (!key || !number || PyDict_SetItem(dict.get(), key.get(), number.get()) < 0) {
         return nullptr;

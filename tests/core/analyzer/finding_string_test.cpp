@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -78,13 +79,30 @@ TEST(FindingString, TextMadeAtRunTimeIsOwned) {
   EXPECT_EQ(copy, copied);
 }
 
-TEST(FindingString, MovingAStringInKeepsItsBytes) {
+TEST(FindingString, TakingAStringOverLeavesItEmpty) {
   std::string made(100, 'x');
-  const char* bytes = made.data();
   const FindingString text(std::move(made));
+  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(text.owned());
+  EXPECT_EQ(text, std::string(100, 'x'));
+}
+
+TEST(FindingString, TakesAWrittenBlockOver) {
+  TextBlock block(5);
+  std::memcpy(block.data(), "a\0b c", 5);
+  const char* bytes = block.data();
+  const FindingString text(std::move(block));
   EXPECT_TRUE(text.owned());
   EXPECT_EQ(text.data(), bytes);
-  EXPECT_EQ(text, std::string(100, 'x'));
+  EXPECT_EQ(text, std::string_view("a\0b c", 5));
+  EXPECT_FALSE(block);  // taken over
+  // An empty block is no text of its own, and neither is no block.
+  for (const FindingString& none :
+       {FindingString(TextBlock(0)), FindingString(TextBlock::copy("")), FindingString(TextBlock())}) {
+    EXPECT_FALSE(none.owned());
+    EXPECT_EQ(none, "");
+  }
+  EXPECT_EQ(TextBlock::copy("RELIABILITY_NO_SINK").view(), "RELIABILITY_NO_SINK");
 }
 
 TEST(FindingString, EmptyTextTakesNoRoom) {

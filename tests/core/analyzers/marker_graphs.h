@@ -74,7 +74,7 @@ inline PipelineIR build(const Graph& g) {
 // The metrics as "name=value" texts, in insertion order.
 inline std::vector<std::string> metric_texts(const AnalysisResult& r) {
   std::vector<std::string> texts;
-  for (const auto& [name, value] : r.metrics) texts.push_back(name + "=" + format_plain(value));
+  for (const auto& [name, value] : r.metrics) texts.push_back(std::string(name) + "=" + format_plain(value));
   return texts;
 }
 

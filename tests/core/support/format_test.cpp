@@ -1,14 +1,18 @@
 #include "core/support/format.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dadeduzevov {
@@ -230,6 +234,97 @@ TEST(JsonNumber, WrittenIntoABufferAsAppended) {
     append_json_number(out, v);
     EXPECT_EQ(std::string(buf, write_json_number(buf, v)), out);
   }
+}
+
+// fill_in() writes what fmt's "{}" wrote for every argument it takes: the
+// texts and integers of all the widths the analyzers pass.
+template <class... Args>
+void expect_as_fmt(std::string_view pattern, const Args&... args) {
+  EXPECT_EQ(fill_in(pattern, args...), fmt::format(fmt::runtime(pattern), args...)) << pattern;
+}
+
+TEST(Fill, IntegersAsFmtWritesThem) {
+  std::vector<std::int64_t> signed_values = {0,
+                                             1,
+                                             -1,
+                                             9,
+                                             10,
+                                             -10,
+                                             99,
+                                             100,
+                                             1000000,
+                                             std::numeric_limits<std::int64_t>::min(),
+                                             std::numeric_limits<std::int64_t>::max()};
+  std::vector<std::uint64_t> unsigned_values = {
+      0, 7, 10, 4294967295u, 4294967296u, std::numeric_limits<std::uint64_t>::max()};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t bits = random();
+    unsigned_values.push_back(bits >> (bits % 64));
+    signed_values.push_back(static_cast<std::int64_t>(bits) >> (bits % 64));
+  }
+  for (const std::uint64_t v : unsigned_values) {
+    expect_as_fmt("Pipeline has {} sinks (fan-out)", v);
+    expect_as_fmt("{}", static_cast<std::size_t>(v));
+    expect_as_fmt("({})", static_cast<std::uint32_t>(v));
+    expect_as_fmt("{} ms", static_cast<std::uint16_t>(v));
+    expect_as_fmt("{}", static_cast<unsigned char>(v));
+  }
+  for (const std::int64_t v : signed_values) {
+    expect_as_fmt("threshold {} MB", v);
+    expect_as_fmt("{}", static_cast<int>(v));
+    expect_as_fmt("{}", static_cast<short>(v));
+    expect_as_fmt("{}", static_cast<signed char>(v));
+  }
+}
+
+TEST(Fill, TextsAsFmtWritesThem) {
+  const std::string owned = "ParseJson";
+  const std::string long_text(3000, 'k');
+  const std::string with_nul("a\0b", 3);
+  const std::string_view view = "customer_id";
+  expect_as_fmt("'{}' lacks error handling", owned);
+  expect_as_fmt("Aggregating by '{}' likely creates key skew", view);
+  expect_as_fmt("[{}]", long_text);
+  expect_as_fmt("<{}>", with_nul);
+  expect_as_fmt("{}{}", "", std::string_view());
+  expect_as_fmt("Reliability score: {}/100 | Error handling: {}", "40", "\xE2\x9C\x93");
+  // An argument holding "{}" is copied, not filled again.
+  expect_as_fmt("{} and {}", "{}", 2);
+}
+
+TEST(Fill, PlaceholdersAnywhereAndArgumentsLeftOver) {
+  expect_as_fmt("No placeholder at all");
+  expect_as_fmt("No placeholder, one argument left over", 1);
+  expect_as_fmt("");
+  expect_as_fmt("{}", "whole");
+  expect_as_fmt("{}{}{}", 1, "two", 3u);
+  expect_as_fmt("{} at the start, at the end {}", 1, 2);
+  expect_as_fmt("The title uses both ({}) and ({})", 7, "key");
+  expect_as_fmt("The description uses the first ({}) only", 7, "key");
+  // Many arguments in one pattern, each in its own place.
+  expect_as_fmt("Estimated monthly cost: ${} ({}) | Compute: ${} | Shuffle: ${} | State: ${}{}", "750",
+                "high", "300", "250", std::string("200"), std::string_view(" | informed by data profile"));
+}
+
+TEST(Fill, APlaceholderWithoutAnArgumentIsAFault) {
+  EXPECT_THROW(fill_in("{} and {}", 1), std::invalid_argument);
+  EXPECT_THROW(fill_in("{}"), std::invalid_argument);
+  const std::vector<FillArg> nine(9, FillArg(1));
+  EXPECT_THROW(Filling("{}", nine), std::invalid_argument);
+}
+
+TEST(Fill, WritesExactlyTheSizeItMeasures) {
+  const std::string text = "0123456789";
+  const FillArg args[] = {FillArg(text), FillArg(-42), FillArg(std::string_view())};
+  for (const std::string_view pattern : {"{}", "a{}b{}c{}d", "{}{}", "no placeholder", "{", "{{}", "x{"}) {
+    const Filling filling(pattern, args);
+    std::string out(filling.size() + 1, '#');
+    EXPECT_EQ(filling.write(out.data()), out.data() + filling.size()) << pattern;
+    EXPECT_EQ(out.back(), '#');
+    EXPECT_EQ(out.substr(0, filling.size()), filling.text());
+  }
+  EXPECT_EQ(Filling("{{}", args).text(), "{0123456789");  // a brace outside "{}" as it stands
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ PyObject* make_result(PyObject*, PyObject* args) noexcept {
       if (!PyArg_ParseTuple(item.get(), "Od", &key, &value)) return nullptr;
       auto key_text = read_text(key);
       if (!key_text) return nullptr;
-      result.metrics.set(std::move(*key_text), value);
+      result.metrics.set_copy(*key_text, value);
     }
     if (PyErr_Occurred()) return nullptr;
     return convert_analysis_result(std::move(result)).release();
