@@ -156,12 +156,18 @@ template <class F, int Limit>
 char* write_hundredths(char* out, F value) noexcept {
   if (!(std::fabs(value) < F(Limit))) return nullptr;
   const auto wide = static_cast<double>(value);
-  double hundredths = wide * 100.0;
-  // A whole number (a count) is its own proof; a fraction must read back.
-  if (wide != std::trunc(wide)) {
-    hundredths = std::nearbyint(hundredths);
-    if (static_cast<F>(hundredths / 100.0) != value) return nullptr;
+  // A whole number (a count, most metrics) is its own proof, and its
+  // hundredths are ".0".
+  if (wide == std::trunc(wide)) {
+    if (std::signbit(value)) *out++ = '-';
+    out = std::to_chars(out, out + 16, static_cast<std::uint64_t>(std::fabs(wide))).ptr;
+    *out++ = '.';
+    *out++ = '0';
+    return out;
   }
+  // A fraction must read back.
+  const double hundredths = std::nearbyint(wide * 100.0);
+  if (static_cast<F>(hundredths / 100.0) != value) return nullptr;
   if (std::signbit(value)) *out++ = '-';
   auto n = static_cast<std::uint64_t>(std::fabs(hundredths));
   out = std::to_chars(out, out + 16, n / 100).ptr;
