@@ -4,7 +4,6 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace dadeduzevov {
@@ -118,17 +117,20 @@ std::string to_lower(std::string_view text) {
 }
 
 void append_lower(std::string_view text, std::string& out) {
-  const bool ascii =
-      std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-  if (ascii) {
-    const std::size_t start = out.size();
-    out.resize(start + text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char ch = text[i];
-      out[start + i] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
-    }
-    return;
+  // ASCII text, nearly all of it, is lower-cased in one pass with no early
+  // exit (so the compiler can widen it), which also tells whether it was all
+  // ASCII; other text is taken back and goes the long way below.
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* lowered = out.data() + start;
+  unsigned char seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    seen |= ch;
+    lowered[i] = static_cast<char>(static_cast<unsigned char>(ch - 'A') < 26 ? ch + 32 : ch);
   }
+  if (seen < 0x80) return;
+  out.resize(start);
   out.reserve(out.size() + text.size());
   // Split into maximal valid runs so that invalid bytes pass through as they
   // are; final sigma depends on context, so a valid run goes to ICU whole.
