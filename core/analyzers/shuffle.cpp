@@ -88,23 +88,25 @@ using Vertex = GraphIndex::Vertex;
 constexpr Vertex kNone = GraphIndex::kNone;
 
 // Items (numbered positions in a list of nodes) grouped by the vertex of
-// their node, each group in ascending item order.
+// their node, each group in ascending item order. Counted first, which is
+// all `count` needs; placed in their groups only when those are wanted.
 struct ItemsByVertex {
-  std::span<std::size_t> begin;  // vertex_count() + 1 offsets into `items`
+  std::span<std::size_t> begin;  // vertex_count() + 1 offsets into `items`, zeroed to count
   std::span<std::size_t> items;
 
-  // Room for `count` items.
-  void take_room(ArrayCutter& take, const GraphIndex& index, std::size_t count) {
-    take(begin, index.vertex_count() + 1, 0);
-    take.room(items, count);
+  // Counts an item, the next in order, whose node is at position `node`.
+  void add(const GraphIndex& index, std::size_t node) { ++begin[index.vertex_of_node(node) + 1]; }
+  void counted() {
+    for (std::size_t v = 1; v < begin.size(); ++v) begin[v] += begin[v - 1];
   }
 
-  // `nodes`: the node position of each item; `fill`: room for a vertex each.
-  void group(const GraphIndex& index, std::span<const std::size_t> nodes, std::span<std::size_t> fill) {
-    for (const std::size_t node : nodes) ++begin[index.vertex_of_node(node) + 1];
-    for (std::size_t v = 0; v < index.vertex_count(); ++v) begin[v + 1] += begin[v];
-    std::copy(begin.begin(), begin.end() - 1, fill.begin());
-    for (std::size_t i = 0; i < nodes.size(); ++i) items[fill[index.vertex_of_node(nodes[i])]++] = i;
+  // `nodes`: the node position of each item, in the order they were added.
+  void place(const GraphIndex& index, std::span<const std::size_t> nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) items[begin[index.vertex_of_node(nodes[i])]++] = i;
+    // Each offset served as its group's cursor and now holds the next
+    // group's start: moved back one place.
+    std::copy_backward(begin.begin(), begin.end() - 1, begin.end());
+    begin[0] = 0;
   }
 
   std::size_t count(Vertex v) const { return begin[v + 1] - begin[v]; }
@@ -172,47 +174,39 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
   ConsecutiveShuffles out;
   if (shuffles.empty()) return out;
   const std::size_t vertices = index.vertex_count();
+  const auto node_of = [&](const TransformNode* shuffle) {
+    return static_cast<std::size_t>(shuffle - ir.nodes.data());
+  };
 
-  // Counting, in one block: the shuffles by vertex, and every shuffle node
-  // (the downstream ones) by vertex.
-  std::span<std::size_t> shuffle_nodes;
-  std::span<std::size_t> downstream_nodes;
+  // Counted first, by vertex: the shuffles, and every shuffle node (the
+  // downstream ones). Every bearer of an id has the same pairs. With them,
+  // how many links (below) there are, how many ids have any, and the most
+  // one id has; nothing more when there is nothing to list.
   ItemsByVertex from;
   ItemsByVertex to;
-  std::span<std::size_t> fill;
-  std::span<std::uint64_t> pairs;
   WalkScratch counting;
   counting.carve([&](ArrayCutter& take) {
-    take.room(shuffle_nodes, shuffles.size());
-    take.room(downstream_nodes, facts.counts().shuffles);
-    from.take_room(take, index, shuffles.size());
-    to.take_room(take, index, facts.counts().shuffles);
-    take.room(fill, vertices);
-    take(pairs, vertices, 0);
+    take(from.begin, vertices + 1, 0);
+    take(to.begin, vertices + 1, 0);
   });
-  for (std::size_t i = 0; i < shuffles.size(); ++i) {
-    shuffle_nodes[i] = static_cast<std::size_t>(shuffles[i] - ir.nodes.data());
+  for (const TransformNode* shuffle : shuffles) from.add(index, node_of(shuffle));
+  for (std::size_t i = 0; i < facts.node_count(); ++i) {
+    if (facts.kind(i).is_shuffle()) to.add(index, i);
   }
-  for (std::size_t i = 0, d = 0; i < facts.node_count(); ++i) {
-    if (facts.kind(i).is_shuffle()) downstream_nodes[d++] = i;
-  }
-  from.group(index, shuffle_nodes, fill);
-  to.group(index, downstream_nodes, fill);
-
-  // Counted first: every bearer of an id has the same pairs. With them, how
-  // many links (below) there are, how many ids have any, and the most one
-  // id has.
+  from.counted();
+  to.counted();
   std::size_t link_count = 0;
   std::size_t linked = 0;
   std::size_t widest = 0;
   for (Vertex v = 0; v < vertices; ++v) {
     if (from.count(v) == 0) continue;
+    std::uint64_t pairs = 0;
     std::size_t targets = 0;
     for (const Vertex w : index.successors(v)) {
-      pairs[v] += to.count(w);
+      pairs += to.count(w);
       targets += to.count(w) != 0;
     }
-    out.entries += 2 * from.count(v) * pairs[v];
+    out.entries += 2 * from.count(v) * pairs;
     if (targets == 0) continue;
     link_count += targets + 1;
     ++linked;
@@ -242,8 +236,12 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
     std::size_t first_downstream = 0;  // node positions, as far as needed: downstream[first, last)
     std::size_t last_downstream = 0;
   };
-  // Listing, in one block. Each item listed downstream yields at least one
-  // entry, so all the lists together never hold more than the entries wanted.
+  // Listing, in one block: the items in their groups, the links, the ids of
+  // one in-degree and what they list. Each item listed downstream yields at
+  // least one entry, so all the lists together never hold more than the
+  // entries wanted.
+  std::span<std::size_t> shuffle_nodes;
+  std::span<std::size_t> downstream_nodes;
   FixedStack<Link> links;
   FixedStack<Member> members;
   std::span<std::size_t> member_of;  // + 1; 0 for none
@@ -252,6 +250,10 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
   std::span<Range> downstream_heap;
   WalkScratch listing;
   listing.carve([&](ArrayCutter& take) {
+    take.room(shuffle_nodes, shuffles.size());
+    take.room(downstream_nodes, facts.counts().shuffles);
+    take.room(from.items, shuffles.size());
+    take.room(to.items, facts.counts().shuffles);
     take.room(links, link_count);
     take.room(members, linked);
     take(member_of, vertices, 0);
@@ -259,12 +261,19 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
     take.room(bearer_heap, linked);
     take.room(downstream_heap, widest);
   });
+  std::transform(shuffles.begin(), shuffles.end(), shuffle_nodes.begin(), node_of);
+  for (std::size_t i = 0, d = 0; i < facts.node_count(); ++i) {
+    if (facts.kind(i).is_shuffle()) downstream_nodes[d++] = i;
+  }
+  from.place(index, shuffle_nodes);
+  to.place(index, downstream_nodes);
   for (Vertex v = 0; v < vertices; ++v) {
-    if (from.count(v) == 0 || pairs[v] == 0) continue;
+    if (from.count(v) == 0) continue;
+    const std::size_t first = links.size();
     for (const Vertex w : index.successors(v)) {
       if (to.count(w) != 0) links.push({index.edges_into(w), v, w});
     }
-    links.push({index.edges_into(v), v, kNone});
+    if (links.size() != first) links.push({index.edges_into(v), v, kNone});
   }
   const std::span<Link> sorted = links.items();
   std::sort(sorted.begin(), sorted.end());

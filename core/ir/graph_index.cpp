@@ -95,30 +95,19 @@ class IdTable {
 GraphIndex::GraphIndex(const PipelineIR& ir) {
   const std::size_t n = ir.nodes.size();
   const std::size_t m = ir.edges.size();
-  // The vertex arrays are sized for the most vertices the graph can have (one
-  // per node), the successors for the most it can have (one per edge), and
-  // cut to what it has once that is known: the part never written is never
-  // touched. No vertex, no offsets.
-  block_.carve([&](ArrayCutter& take) {
-    take.room(node_vertex_, n);
-    take.room(node_is_pardo_, n);
-    take.room(has_source_, n);
-    take.room(has_pardo_, n);
-    take.room(edges_into_, n);
-    take.room(edges_out_of_, n);
-    take.room(last_target_, n);
-    take.room(successor_begin_, n == 0 ? 0 : n + 1);
-    take.room(successors_, m);
-  });
 
-  // What only the construction needs. The hash of each id is taken a few
-  // nodes ahead of its insertion, so that its slot can be asked for in time.
-  // Parsers chain node i to node i + 1 as edge i: whether edge i leaves node
-  // i and enters node i + 1 is settled while both ids are in cache, and such
-  // edge ends need no hash lookup.
+  // What only the construction needs, sized for the most vertices the graph
+  // can have (one per node); the part a graph of repeated ids leaves unused
+  // is never touched. Parsers chain node i to node i + 1 as edge i: whether
+  // edge i leaves node i and enters node i + 1 is settled while both ids are
+  // in cache, and such edge ends need no hash lookup. Until the vertices are
+  // counted, what the index keeps is gathered here too.
   std::span<Slot> slots;
   std::span<std::size_t> first_node;
-  std::span<std::uint32_t> tags;
+  std::span<Vertex> node_vertex;
+  std::span<std::uint8_t> node_is_pardo;
+  std::span<std::uint8_t> has_source;
+  std::span<std::uint8_t> has_pardo;
   std::span<std::uint8_t> from_is_node;
   std::span<std::uint8_t> to_is_node;
   std::span<Link> links;
@@ -130,7 +119,10 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
   scratch.carve([&](ArrayCutter& take) {
     take(slots, id_table_size(n), Slot{});
     take.room(first_node, n);
-    take.room(tags, n);
+    take.room(node_vertex, n);
+    take.room(node_is_pardo, n);
+    take.room(has_source, n);
+    take.room(has_pardo, n);
     take(from_is_node, m, 0);
     take(to_is_node, m, 0);
     take.room(links, m);
@@ -141,7 +133,11 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
   });
   IdTable ids(ir, slots, first_node);
 
-  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) tags[i] = hash_id(ir.nodes[i].id);
+  // The hash of each id is taken a few nodes ahead of its insertion, so that
+  // its slot can be asked for in time.
+  std::array<std::uint32_t, 2 * kAhead> tags;
+  const auto tag_of = [&](std::size_t i) -> std::uint32_t& { return tags[i % tags.size()]; };
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) tag_of(i) = hash_id(ir.nodes[i].id);
   for (std::size_t i = 0; i < n; ++i) {
     if (const std::size_t ahead = i + 3 * kAhead; ahead < n) {
       // The id and the kind of a node lie in different cache lines.
@@ -155,39 +151,51 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
       if (ahead <= m) prefetch(ir.edges[ahead - 1].to.data());
     }
     if (const std::size_t ahead = i + kAhead; ahead < n) {
-      tags[ahead] = hash_id(ir.nodes[ahead].id);
-      ids.prefetch_slot(tags[ahead]);
+      tag_of(ahead) = hash_id(ir.nodes[ahead].id);
+      ids.prefetch_slot(tag_of(ahead));
     }
     const TransformNode& node = ir.nodes[i];
     const std::size_t known = ids.size();
-    const Vertex v = ids.insert(i, tags[i]);
+    const Vertex v = ids.insert(i, tag_of(i));
     if (v == known) {
-      has_source_[v] = 0;
-      has_pardo_[v] = 0;
+      has_source[v] = 0;
+      has_pardo[v] = 0;
     }
-    node_vertex_[i] = v;
+    node_vertex[i] = v;
     if (std::holds_alternative<transform::Source>(node.node_type)) {
-      has_source_[v] = 1;
+      has_source[v] = 1;
       any_source_ = true;
     }
     const bool pardo = std::holds_alternative<transform::ParDo>(node.node_type);
-    node_is_pardo_[i] = pardo ? 1 : 0;
-    if (pardo) has_pardo_[v] = 1;
+    node_is_pardo[i] = pardo ? 1 : 0;
+    if (pardo) has_pardo[v] = 1;
     if (i < m) from_is_node[i] = ir.edges[i].from == node.id ? 1 : 0;
     if (i > 0 && i <= m) to_is_node[i - 1] = ir.edges[i - 1].to == node.id ? 1 : 0;
   }
   const std::size_t vertices = ids.size();
-  has_source_ = has_source_.first(vertices);
-  has_pardo_ = has_pardo_.first(vertices);
-  edges_into_ = edges_into_.first(vertices);
-  edges_out_of_ = edges_out_of_.first(vertices);
-  last_target_ = last_target_.first(vertices);
+
+  // What the index keeps, now that the vertices are counted. Successors
+  // number at most one per edge and one per pair of vertices; cut to what
+  // the graph has once that is known. No vertex, no offsets.
+  block_.carve([&](ArrayCutter& take) {
+    take.room(node_vertex_, n);
+    take.room(node_is_pardo_, n);
+    take.room(has_source_, vertices);
+    take.room(has_pardo_, vertices);
+    take(edges_into_, vertices, 0);
+    take(edges_out_of_, vertices, 0);
+    take(last_target_, vertices, kNone);
+    take.room(successor_begin_, vertices == 0 ? 0 : vertices + 1);
+    take.room(successors_,
+              static_cast<std::size_t>(std::min<std::uint64_t>(m, std::uint64_t{vertices} * vertices)));
+  });
+  std::copy(node_vertex.begin(), node_vertex.end(), node_vertex_.begin());
+  std::copy(node_is_pardo.begin(), node_is_pardo.end(), node_is_pardo_.begin());
+  std::copy_n(has_source.begin(), vertices, has_source_.begin());
+  std::copy_n(has_pardo.begin(), vertices, has_pardo_.begin());
 
   // Edges between two node ids, grouped by target (counting sort), so that
   // each vertex's successors come out in ascending order without sorting.
-  std::fill(edges_into_.begin(), edges_into_.end(), 0);
-  std::fill(edges_out_of_.begin(), edges_out_of_.end(), 0);
-  std::fill(last_target_.begin(), last_target_.end(), kNone);
   std::size_t link_count = 0;
   for (std::size_t i = 0; i < m; ++i) {
     const Edge& edge = ir.edges[i];
@@ -207,10 +215,7 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
   std::copy(by_target_begin.begin(), by_target_begin.end() - 1, fill.begin());
   for (const Link& link : links) by_target[fill[link.to]++] = link.from;
 
-  if (vertices == 0) {
-    successors_ = {};
-    return;
-  }
+  if (vertices == 0) return;
 
   // Walk targets in ascending order; a repeated (from, to) pair is adjacent
   // there, so one "last target seen" mark per source removes it. Run twice:
@@ -226,7 +231,6 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
       }
     }
   };
-  successor_begin_ = successor_begin_.first(vertices + 1);
   std::fill(successor_begin_.begin(), successor_begin_.end(), 0);
   for_each_distinct_link([&](Vertex from, Vertex) { ++successor_begin_[from + 1]; });
   for (std::size_t v = 0; v < vertices; ++v) successor_begin_[v + 1] += successor_begin_[v];
