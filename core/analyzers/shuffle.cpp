@@ -87,64 +87,72 @@ using Vertex = GraphIndex::Vertex;
 constexpr Vertex kNone = GraphIndex::kNone;
 
 // Items (numbered positions in a list of nodes) grouped by the vertex of
-// their node, each group in ascending item order.
+// their node, each group in ascending item order. Counted first, which is
+// all `count` needs; placed in their groups only when those are wanted.
 struct ItemsByVertex {
-  std::vector<std::size_t> begin;  // vertex_count() + 1 offsets into `items`
-  std::vector<std::size_t> items;
+  std::span<std::size_t> begin;  // vertex_count() + 1 offsets into `items`, zeroed to count
+  std::span<std::size_t> items;
 
-  // `nodes`: the node position of each item.
-  ItemsByVertex(const GraphIndex& index, std::span<const std::size_t> nodes)
-      : begin(index.vertex_count() + 1, 0) {
-    for (const std::size_t node : nodes) ++begin[index.vertex_of_node(node) + 1];
-    for (std::size_t v = 0; v < index.vertex_count(); ++v) begin[v + 1] += begin[v];
-    items.resize(nodes.size());
-    std::vector<std::size_t> fill(begin.begin(), begin.end() - 1);
-    for (std::size_t i = 0; i < nodes.size(); ++i) items[fill[index.vertex_of_node(nodes[i])]++] = i;
+  // Counts an item, the next in order, whose node is at position `node`.
+  void add(const GraphIndex& index, std::size_t node) { ++begin[index.vertex_of_node(node) + 1]; }
+  void counted() {
+    for (std::size_t v = 1; v < begin.size(); ++v) begin[v] += begin[v - 1];
+  }
+
+  // `nodes`: the node position of each item, in the order they were added.
+  void place(const GraphIndex& index, std::span<const std::size_t> nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) items[begin[index.vertex_of_node(nodes[i])]++] = i;
+    // Each offset served as its group's cursor and now holds the next
+    // group's start: moved back one place.
+    std::copy_backward(begin.begin(), begin.end() - 1, begin.end());
+    begin[0] = 0;
   }
 
   std::size_t count(Vertex v) const { return begin[v + 1] - begin[v]; }
 };
 
+using Range = std::pair<std::size_t, std::size_t>;  // cursor and end in ItemsByVertex::items
+
 // The items of several vertices, one at a time in ascending order (a merge
 // of their groups), so that a caller takes only as many as it needs.
 class ItemMerge {
  public:
-  explicit ItemMerge(const ItemsByVertex& by) : by_(by) {}
+  // `heap`: room for a range per vertex added.
+  ItemMerge(const ItemsByVertex& by, std::span<Range> heap) : by_(by), heap_(heap) {}
 
   // Every vertex before the first `next`, each at most once.
   void add(Vertex v) {
-    if (by_.count(v) != 0) heap_.emplace_back(by_.begin[v], by_.begin[v + 1]);
+    if (by_.count(v) != 0) heap_.push({by_.begin[v], by_.begin[v + 1]});
   }
 
   std::optional<std::size_t> next() {
     const Later later{by_.items};
+    const auto heap = heap_.items();
     if (!started_) {
-      std::make_heap(heap_.begin(), heap_.end(), later);
+      std::make_heap(heap.begin(), heap.end(), later);
       started_ = true;
     }
-    if (heap_.empty()) return std::nullopt;
-    std::pop_heap(heap_.begin(), heap_.end(), later);
-    auto& [cursor, end] = heap_.back();
+    if (heap.empty()) return std::nullopt;
+    std::pop_heap(heap.begin(), heap.end(), later);
+    auto& [cursor, end] = heap.back();
     const std::size_t item = by_.items[cursor++];
     if (cursor == end) {
-      heap_.pop_back();
+      heap_.pop();
     } else {
-      std::push_heap(heap_.begin(), heap_.end(), later);
+      std::push_heap(heap.begin(), heap.end(), later);
     }
     return item;
   }
 
  private:
-  using Range = std::pair<std::size_t, std::size_t>;  // cursor and end in by_.items
-
   // Heap order: the range whose next item comes first on top.
   struct Later {
-    const std::vector<std::size_t>& items;
+    std::span<const std::size_t> items;
     bool operator()(const Range& a, const Range& b) const { return items[a.first] > items[b.first]; }
   };
 
   const ItemsByVertex& by_;
-  std::vector<Range> heap_;
+  FixedStack<Range> heap_;
   bool started_ = false;
 };
 
@@ -164,21 +172,44 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
                                          std::span<const TransformNode* const> shuffles, std::size_t limit) {
   ConsecutiveShuffles out;
   if (shuffles.empty()) return out;
-  std::vector<std::size_t> shuffle_nodes;
-  shuffle_nodes.reserve(shuffles.size());
-  for (const TransformNode* s : shuffles)
-    shuffle_nodes.push_back(static_cast<std::size_t>(s - ir.nodes.data()));
-  const std::vector<std::size_t> downstream_nodes = facts.positions(&NodeKind::is_shuffle);
-  const ItemsByVertex from(index, shuffle_nodes);
-  const ItemsByVertex to(index, downstream_nodes);
   const std::size_t vertices = index.vertex_count();
+  const auto node_of = [&](const TransformNode* shuffle) {
+    return static_cast<std::size_t>(shuffle - ir.nodes.data());
+  };
 
-  // Counted first: every bearer of an id has the same pairs.
-  std::vector<std::uint64_t> pairs(vertices, 0);
+  // Counted first, by vertex: the shuffles, and every shuffle node (the
+  // downstream ones). Every bearer of an id has the same pairs. With them,
+  // how many links (below) there are, how many ids have any, and the most
+  // one id has; nothing more when there is nothing to list.
+  ItemsByVertex from;
+  ItemsByVertex to;
+  WalkScratch counting;
+  counting.carve([&](ArrayCutter& take) {
+    take(from.begin, vertices + 1, 0);
+    take(to.begin, vertices + 1, 0);
+  });
+  for (const TransformNode* shuffle : shuffles) from.add(index, node_of(shuffle));
+  for (std::size_t i = 0; i < facts.node_count(); ++i) {
+    if (facts.kind(i).is_shuffle()) to.add(index, i);
+  }
+  from.counted();
+  to.counted();
+  std::size_t link_count = 0;
+  std::size_t linked = 0;
+  std::size_t widest = 0;
   for (Vertex v = 0; v < vertices; ++v) {
     if (from.count(v) == 0) continue;
-    for (const Vertex w : index.successors(v)) pairs[v] += to.count(w);
-    out.entries += 2 * from.count(v) * pairs[v];
+    std::uint64_t pairs = 0;
+    std::size_t targets = 0;
+    for (const Vertex w : index.successors(v)) {
+      pairs += to.count(w);
+      targets += to.count(w) != 0;
+    }
+    out.entries += 2 * from.count(v) * pairs;
+    if (targets == 0) continue;
+    link_count += targets + 1;
+    ++linked;
+    widest = std::max(widest, targets);
   }
   const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.entries, limit));
   if (want == 0) return out;
@@ -194,16 +225,6 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
     Vertex w;
     bool operator<(const Link& o) const { return std::tie(key, v, w) < std::tie(o.key, o.v, o.w); }
   };
-  std::vector<Link> links;
-  for (Vertex v = 0; v < vertices; ++v) {
-    if (from.count(v) == 0 || pairs[v] == 0) continue;
-    for (const Vertex w : index.successors(v)) {
-      if (to.count(w) != 0) links.push_back({index.edges_into(w), v, w});
-    }
-    links.push_back({index.edges_into(v), v, kNone});
-  }
-  std::sort(links.begin(), links.end());
-
   // The ids with entries of the current in-degree.
   struct Member {
     Vertex v = kNone;
@@ -211,10 +232,51 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
     std::size_t first_link = 0;  // its successors of the in-degree: links[first_link, last_link)
     std::size_t last_link = 0;
     bool listed = false;
-    std::vector<std::size_t> downstream{};  // node positions, as far as needed
+    std::size_t first_downstream = 0;  // node positions, as far as needed: downstream[first, last)
+    std::size_t last_downstream = 0;
   };
-  std::vector<Member> members;
-  std::vector<std::size_t> member_of(vertices, 0);  // + 1; 0 for none
+  // Listing, in one block: the items in their groups, the links, the ids of
+  // one in-degree and what they list. Each item listed downstream yields at
+  // least one entry, so all the lists together never hold more than the
+  // entries wanted.
+  std::span<std::size_t> shuffle_nodes;
+  std::span<std::size_t> downstream_nodes;
+  FixedStack<Link> links;
+  FixedStack<Member> members;
+  std::span<std::size_t> member_of;  // + 1; 0 for none
+  FixedStack<std::size_t> downstream;
+  std::span<Range> bearer_heap;
+  std::span<Range> downstream_heap;
+  WalkScratch listing;
+  listing.carve([&](ArrayCutter& take) {
+    take.room(shuffle_nodes, shuffles.size());
+    take.room(downstream_nodes, facts.counts().shuffles);
+    take.room(from.items, shuffles.size());
+    take.room(to.items, facts.counts().shuffles);
+    take.room(links, link_count);
+    take.room(members, linked);
+    take(member_of, vertices, 0);
+    take.room(downstream, want);
+    take.room(bearer_heap, linked);
+    take.room(downstream_heap, widest);
+  });
+  std::transform(shuffles.begin(), shuffles.end(), shuffle_nodes.begin(), node_of);
+  for (std::size_t i = 0, d = 0; i < facts.node_count(); ++i) {
+    if (facts.kind(i).is_shuffle()) downstream_nodes[d++] = i;
+  }
+  from.place(index, shuffle_nodes);
+  to.place(index, downstream_nodes);
+  for (Vertex v = 0; v < vertices; ++v) {
+    if (from.count(v) == 0) continue;
+    const std::size_t first = links.size();
+    for (const Vertex w : index.successors(v)) {
+      if (to.count(w) != 0) links.push({index.edges_into(w), v, w});
+    }
+    if (links.size() != first) links.push({index.edges_into(v), v, kNone});
+  }
+  const std::span<Link> sorted = links.items();
+  std::sort(sorted.begin(), sorted.end());
+
   const auto emit = [&](const TransformNode* node) {
     out.first.push_back(node);
     return out.first.size() < want;
@@ -227,7 +289,7 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
     for (; end < links.size() && links[end].key == key; ++end) {
       const Link& link = links[end];
       if (member_of[link.v] == 0) {
-        members.push_back(Member{.v = link.v, .first_link = end, .last_link = end});
+        members.push(Member{.v = link.v, .first_link = end, .last_link = end});
         member_of[link.v] = members.size();
       }
       Member& m = members[member_of[link.v] - 1];
@@ -238,8 +300,8 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
       }
     }
 
-    ItemMerge bearers(from);
-    for (const Member& m : members) bearers.add(m.v);
+    ItemMerge bearers(from, bearer_heap);
+    for (const Member& m : members.items()) bearers.add(m.v);
     bool room = true;
     while (room) {
       const std::optional<std::size_t> item = bearers.next();
@@ -250,26 +312,29 @@ ConsecutiveShuffles consecutive_shuffles(const PipelineIR& ir, const GraphFacts&
         // Own entries come with every downstream shuffle, the others only
         // with those of the in-degree; either way each listed one yields at
         // least one entry, so no more are needed than there is room for.
-        ItemMerge down(to);
+        ItemMerge down(to, downstream_heap);
         if (m.own) {
           for (const Vertex w : index.successors(m.v)) down.add(w);
         } else {
           for (std::size_t i = m.first_link; i < m.last_link; ++i) down.add(links[i].w);
         }
         const std::size_t room_left = want - out.first.size();
-        while (m.downstream.size() < room_left) {
+        m.first_downstream = downstream.size();
+        while (downstream.size() - m.first_downstream < room_left) {
           const std::optional<std::size_t> d = down.next();
           if (!d) break;
-          m.downstream.push_back(downstream_nodes[*d]);
+          downstream.push(downstream_nodes[*d]);
         }
+        m.last_downstream = downstream.size();
         m.listed = true;
       }
-      for (const std::size_t d : m.downstream) {
+      for (std::size_t i = m.first_downstream; i < m.last_downstream; ++i) {
+        const std::size_t d = downstream[i];
         if (m.own && !(room = emit(s))) break;
         if (index.edges_into(index.vertex_of_node(d)) == key && !(room = emit(&ir.nodes[d]))) break;
       }
     }
-    for (const Member& m : members) member_of[m.v] = 0;
+    for (const Member& m : members.items()) member_of[m.v] = 0;
     group = end;
   }
   return out;

@@ -1,6 +1,7 @@
 #include "core/ir/graph_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -30,9 +31,29 @@ std::uint32_t hash_id(std::string_view id) noexcept {
 // Node ids to vertices: open addressing over one flat array, each slot a hash
 // tag and a vertex, so a lookup costs one probe run and compares text only
 // when the tags agree. Keys are the ids of the first node bearing each vertex.
+struct Slot {
+  std::uint32_t tag = 0;
+  Vertex vertex = kNone;
+};
+
+// An edge between two node ids.
+struct Link {
+  Vertex from;
+  Vertex to;
+};
+
+// Slots for a graph of `nodes` nodes: a power of two above twice the most
+// vertices it can have, so the table stays at most half full and never grows.
+std::size_t id_table_size(std::size_t nodes) noexcept { return std::bit_ceil(2 * nodes + 1); }
+
 class IdTable {
  public:
-  explicit IdTable(const PipelineIR& ir) : ir_(ir), slots_(1024) {}
+  // `slots`: id_table_size(node count) empty slots; `first_node`: room for a
+  // vertex per node.
+  IdTable(const PipelineIR& ir, std::span<Slot> slots, std::span<std::size_t> first_node)
+      : ir_(ir), slots_(slots), first_node_(first_node) {}
+
+  std::size_t size() const noexcept { return size_; }
 
   // The vertex of `id`, or kNone.
   Vertex find(std::string_view id) const noexcept {
@@ -47,42 +68,26 @@ class IdTable {
 
   // The vertex of node `node`'s id, whose tag is given, numbering a new one
   // if it is the first.
-  Vertex insert(std::size_t node, std::uint32_t tag) {
+  Vertex insert(std::size_t node, std::uint32_t tag) noexcept {
     const std::string_view id = ir_.nodes[node].id;
     std::size_t i = tag & mask();
     for (; slots_[i].vertex != kNone; i = (i + 1) & mask()) {
       if (slots_[i].tag == tag && key(slots_[i].vertex) == id) return slots_[i].vertex;
     }
-    const auto v = static_cast<Vertex>(first_node_.size());
-    first_node_.push_back(node);
+    const auto v = static_cast<Vertex>(size_);
+    first_node_[size_++] = node;
     slots_[i] = Slot{tag, v};
-    if (2 * first_node_.size() > slots_.size()) grow();
     return v;
   }
 
  private:
-  struct Slot {
-    std::uint32_t tag = 0;
-    Vertex vertex = kNone;
-  };
-
   std::size_t mask() const noexcept { return slots_.size() - 1; }
   std::string_view key(Vertex v) const noexcept { return ir_.nodes[first_node_[v]].id; }
 
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.vertex == kNone) continue;
-      std::size_t i = slot.tag & mask();
-      while (slots_[i].vertex != kNone) i = (i + 1) & mask();
-      slots_[i] = slot;
-    }
-  }
-
   const PipelineIR& ir_;
-  std::vector<Slot> slots_;  // size a power of two, at most half full
-  std::vector<std::size_t> first_node_;
+  std::span<Slot> slots_;
+  std::span<std::size_t> first_node_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace
@@ -90,18 +95,49 @@ class IdTable {
 GraphIndex::GraphIndex(const PipelineIR& ir) {
   const std::size_t n = ir.nodes.size();
   const std::size_t m = ir.edges.size();
-  IdTable ids(ir);
+
+  // What only the construction needs, sized for the most vertices the graph
+  // can have (one per node); the part a graph of repeated ids leaves unused
+  // is never touched. Parsers chain node i to node i + 1 as edge i: whether
+  // edge i leaves node i and enters node i + 1 is settled while both ids are
+  // in cache, and such edge ends need no hash lookup. Until the vertices are
+  // counted, what the index keeps is gathered here too.
+  std::span<Slot> slots;
+  std::span<std::size_t> first_node;
+  std::span<Vertex> node_vertex;
+  std::span<std::uint8_t> node_is_pardo;
+  std::span<std::uint8_t> has_source;
+  std::span<std::uint8_t> has_pardo;
+  std::span<std::uint8_t> from_is_node;
+  std::span<std::uint8_t> to_is_node;
+  std::span<Link> links;
+  std::span<std::size_t> by_target_begin;
+  std::span<Vertex> by_target;
+  std::span<Vertex> last;
+  std::span<std::size_t> fill;
+  WalkScratch scratch;
+  scratch.carve([&](ArrayCutter& take) {
+    take(slots, id_table_size(n), Slot{});
+    take.room(first_node, n);
+    take.room(node_vertex, n);
+    take.room(node_is_pardo, n);
+    take.room(has_source, n);
+    take.room(has_pardo, n);
+    take(from_is_node, m, 0);
+    take(to_is_node, m, 0);
+    take.room(links, m);
+    take.room(by_target_begin, n + 1);
+    take.room(by_target, m);
+    take.room(last, n);
+    take.room(fill, n);
+  });
+  IdTable ids(ir, slots, first_node);
+
   // The hash of each id is taken a few nodes ahead of its insertion, so that
   // its slot can be asked for in time.
-  std::vector<std::uint32_t> tags(n);
-  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) tags[i] = hash_id(ir.nodes[i].id);
-  // Parsers chain node i to node i + 1 as edge i: whether edge i leaves node i
-  // and enters node i + 1 is settled while both ids are in cache, and such
-  // edge ends need no hash lookup.
-  std::vector<std::uint8_t> from_is_node(m);
-  std::vector<std::uint8_t> to_is_node(m);
-  node_vertex_.resize(n);
-  node_is_pardo_.resize(n);
+  std::array<std::uint32_t, 2 * kAhead> tags;
+  const auto tag_of = [&](std::size_t i) -> std::uint32_t& { return tags[i % tags.size()]; };
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) tag_of(i) = hash_id(ir.nodes[i].id);
   for (std::size_t i = 0; i < n; ++i) {
     if (const std::size_t ahead = i + 3 * kAhead; ahead < n) {
       // The id and the kind of a node lie in different cache lines.
@@ -115,36 +151,52 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
       if (ahead <= m) prefetch(ir.edges[ahead - 1].to.data());
     }
     if (const std::size_t ahead = i + kAhead; ahead < n) {
-      tags[ahead] = hash_id(ir.nodes[ahead].id);
-      ids.prefetch_slot(tags[ahead]);
+      tag_of(ahead) = hash_id(ir.nodes[ahead].id);
+      ids.prefetch_slot(tag_of(ahead));
     }
     const TransformNode& node = ir.nodes[i];
-    const Vertex v = ids.insert(i, tags[i]);
-    if (v == has_source_.size()) {
-      has_source_.push_back(0);
-      has_pardo_.push_back(0);
+    const std::size_t known = ids.size();
+    const Vertex v = ids.insert(i, tag_of(i));
+    if (v == known) {
+      has_source[v] = 0;
+      has_pardo[v] = 0;
     }
-    node_vertex_[i] = v;
+    node_vertex[i] = v;
     if (std::holds_alternative<transform::Source>(node.node_type)) {
-      has_source_[v] = 1;
+      has_source[v] = 1;
       any_source_ = true;
     }
     const bool pardo = std::holds_alternative<transform::ParDo>(node.node_type);
-    node_is_pardo_[i] = pardo ? 1 : 0;
-    if (pardo) has_pardo_[v] = 1;
+    node_is_pardo[i] = pardo ? 1 : 0;
+    if (pardo) has_pardo[v] = 1;
     if (i < m) from_is_node[i] = ir.edges[i].from == node.id ? 1 : 0;
     if (i > 0 && i <= m) to_is_node[i - 1] = ir.edges[i - 1].to == node.id ? 1 : 0;
   }
-  tags = {};
-  const std::size_t vertices = has_source_.size();
+  const std::size_t vertices = ids.size();
+
+  // What the index keeps, now that the vertices are counted. Successors
+  // number at most one per edge and one per pair of vertices; cut to what
+  // the graph has once that is known. No vertex, no offsets.
+  block_.carve([&](ArrayCutter& take) {
+    take.room(node_vertex_, n);
+    take.room(node_is_pardo_, n);
+    take.room(has_source_, vertices);
+    take.room(has_pardo_, vertices);
+    take(edges_into_, vertices, 0);
+    take(edges_out_of_, vertices, 0);
+    take(last_target_, vertices, kNone);
+    take.room(successor_begin_, vertices == 0 ? 0 : vertices + 1);
+    take.room(successors_,
+              static_cast<std::size_t>(std::min<std::uint64_t>(m, std::uint64_t{vertices} * vertices)));
+  });
+  std::copy(node_vertex.begin(), node_vertex.end(), node_vertex_.begin());
+  std::copy(node_is_pardo.begin(), node_is_pardo.end(), node_is_pardo_.begin());
+  std::copy_n(has_source.begin(), vertices, has_source_.begin());
+  std::copy_n(has_pardo.begin(), vertices, has_pardo_.begin());
 
   // Edges between two node ids, grouped by target (counting sort), so that
   // each vertex's successors come out in ascending order without sorting.
-  edges_into_.assign(vertices, 0);
-  edges_out_of_.assign(vertices, 0);
-  last_target_.assign(vertices, kNone);
-  std::vector<std::pair<Vertex, Vertex>> links;
-  links.reserve(m);
+  std::size_t link_count = 0;
   for (std::size_t i = 0; i < m; ++i) {
     const Edge& edge = ir.edges[i];
     const Vertex from = from_is_node[i] != 0 ? node_vertex_[i] : ids.find(edge.from);
@@ -153,24 +205,23 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
     if (from == kNone) continue;
     ++edges_out_of_[from];
     last_target_[from] = to;
-    if (to != kNone) links.emplace_back(from, to);
+    if (to != kNone) links[link_count++] = Link{from, to};
   }
-  std::vector<std::size_t> by_target_begin(vertices + 1, 0);
-  for (const auto& link : links) ++by_target_begin[link.second + 1];
+  links = links.first(link_count);
+  by_target_begin = by_target_begin.first(vertices + 1);
+  std::fill(by_target_begin.begin(), by_target_begin.end(), 0);
+  for (const Link& link : links) ++by_target_begin[link.to + 1];
   for (std::size_t v = 0; v < vertices; ++v) by_target_begin[v + 1] += by_target_begin[v];
-  std::vector<Vertex> by_target(links.size());
-  {
-    std::vector<std::size_t> fill(by_target_begin.begin(), by_target_begin.end() - 1);
-    for (const auto& link : links) by_target[fill[link.second]++] = link.first;
-  }
-  links = {};
+  std::copy(by_target_begin.begin(), by_target_begin.end() - 1, fill.begin());
+  for (const Link& link : links) by_target[fill[link.to]++] = link.from;
+
+  if (vertices == 0) return;
 
   // Walk targets in ascending order; a repeated (from, to) pair is adjacent
   // there, so one "last target seen" mark per source removes it. Run twice:
   // to count each vertex's successors, then to place them.
-  std::vector<Vertex> last(vertices);
   const auto for_each_distinct_link = [&](auto&& visit) {
-    std::fill(last.begin(), last.end(), kNone);
+    std::fill_n(last.begin(), vertices, kNone);
     for (Vertex to = 0; to < vertices; ++to) {
       for (std::size_t i = by_target_begin[to]; i < by_target_begin[to + 1]; ++i) {
         const Vertex from = by_target[i];
@@ -180,36 +231,51 @@ GraphIndex::GraphIndex(const PipelineIR& ir) {
       }
     }
   };
-  successor_begin_.assign(vertices + 1, 0);
+  std::fill(successor_begin_.begin(), successor_begin_.end(), 0);
   for_each_distinct_link([&](Vertex from, Vertex) { ++successor_begin_[from + 1]; });
   for (std::size_t v = 0; v < vertices; ++v) successor_begin_[v + 1] += successor_begin_[v];
-  successors_.resize(successor_begin_[vertices]);
-  std::vector<std::size_t> fill(successor_begin_.begin(), successor_begin_.end() - 1);
+  successors_ = successors_.first(successor_begin_[vertices]);
+  std::copy(successor_begin_.begin(), successor_begin_.end() - 1, fill.begin());
   for_each_distinct_link([&](Vertex from, Vertex to) { successors_[fill[from]++] = to; });
 }
+
+namespace {
+
+// A vertex on a walk's stack and the position of its next successor.
+struct Frame {
+  Vertex v;
+  std::size_t next;
+};
+
+}  // namespace
 
 bool has_cycle(const GraphIndex& index) {
   enum : std::uint8_t { kUnseen, kOnPath, kDone };
   const std::size_t vertices = index.vertex_count();
-  std::vector<std::uint8_t> state(vertices, kUnseen);
-  std::vector<std::pair<Vertex, std::size_t>> stack;  // vertex, next successor
+  std::span<std::uint8_t> state;
+  FixedStack<Frame> stack;
+  WalkScratch scratch;
+  scratch.carve([&](ArrayCutter& take) {
+    take(state, vertices, kUnseen);
+    take.room(stack, vertices);  // a vertex is pushed once, when first seen
+  });
   for (Vertex root = 0; root < vertices; ++root) {
     if (state[root] != kUnseen) continue;
     state[root] = kOnPath;
-    stack.emplace_back(root, 0);
+    stack.push({root, 0});
     while (!stack.empty()) {
       auto& [v, next] = stack.back();
       const auto successors = index.successors(v);
       if (next == successors.size()) {
         state[v] = kDone;
-        stack.pop_back();
+        stack.pop();
         continue;
       }
       const Vertex w = successors[next++];
       if (state[w] == kOnPath) return true;
       if (state[w] == kUnseen) {
         state[w] = kOnPath;
-        stack.emplace_back(w, 0);
+        stack.push({w, 0});
       }
     }
   }
@@ -223,73 +289,97 @@ namespace {
 // one) after `steps` steps, or, with `end` == kNone, by closing a cycle of
 // `cycle` vertices after `steps` steps.
 struct RunEnd {
-  Vertex end = kNone;
-  std::size_t steps = 0;
-  std::size_t cycle = 0;
+  Vertex end;
+  std::size_t steps;
+  std::size_t cycle;
 };
 
-std::vector<RunEnd> resolve_runs(const GraphIndex& index) {
+// The arrays of calculate_depth, in one block sized once. A value of 0 means
+// "nothing" in the maxima of the walks: every real term is at least 1.
+struct DepthScratch {
+  explicit DepthScratch(std::size_t vertices) {
+    block.carve([&](ArrayCutter& take) {
+      take.room(runs, vertices);  // each set as its run is resolved
+      take(resolved, vertices, 0);
+      take(position, vertices, 0);
+      take.room(path, vertices);
+      take(child_begin, vertices + 1, 0);
+      take.room(children, vertices);  // a vertex is the child of its one successor at most
+      take.room(fill, vertices);
+      take(needed, vertices, 0);
+      take(walk, vertices, 0);
+      // Set when a walk enters the vertex, read only for vertices it has entered.
+      take.room(depth, vertices);
+      take.room(parent, vertices);
+      take.room(term, vertices);
+      // Set over a run tree bottom-up (below) or top-down (the others) before
+      // they are read.
+      take.room(below, vertices);
+      take.room(aside, vertices);
+      take.room(entry, vertices);
+      take.room(stack, vertices);
+      take.room(order, vertices);
+    });
+  }
+
+  // The runs (resolve_runs).
+  std::span<RunEnd> runs;
+  std::span<std::uint8_t> resolved;
+  std::span<std::size_t> position;  // on the current path, + 1
+  FixedStack<Vertex> path;
+  // The run trees.
+  std::span<std::size_t> child_begin;
+  std::span<Vertex> children;
+  std::span<std::size_t> fill;
+  std::span<std::uint8_t> needed;  // a Source's run ends at it
+  // The walks from each run end.
+  std::span<std::uint32_t> walk;  // which walk reached the vertex (+ 1)
+  std::span<std::size_t> depth;   // steps from the walk's root
+  std::span<Vertex> parent;       // the vertex it was entered from
+  std::span<std::size_t> term;    // depth + 1, + 1 more if it met a visited successor
+  std::span<std::size_t> below;   // max term over its run subtree (itself included)
+  std::span<std::size_t> aside;   // max term over the run tree off its path and below it
+  std::span<std::size_t> entry;   // max entry term of its proper run ancestors
+  FixedStack<Frame> stack;
+  FixedStack<Vertex> order;
+  WalkScratch block;
+};
+
+void resolve_runs(const GraphIndex& index, DepthScratch& x) {
   const std::size_t vertices = index.vertex_count();
-  std::vector<RunEnd> runs(vertices);
-  std::vector<std::uint8_t> resolved(vertices, 0);
-  std::vector<std::size_t> position(vertices, 0);  // on the current path, + 1
-  std::vector<Vertex> path;
   for (Vertex start = 0; start < vertices; ++start) {
     Vertex v = start;
-    while (resolved[v] == 0) {
+    while (x.resolved[v] == 0) {
       const auto successors = index.successors(v);
       if (successors.size() != 1) {
-        runs[v] = RunEnd{v, 0, 0};
-        resolved[v] = 1;
+        x.runs[v] = RunEnd{v, 0, 0};
+        x.resolved[v] = 1;
         break;
       }
-      if (position[v] != 0) {  // the path closes a cycle at v
-        const std::size_t from = position[v] - 1;
-        for (std::size_t i = from; i < path.size(); ++i) {
-          runs[path[i]] = RunEnd{kNone, 0, path.size() - from};
-          resolved[path[i]] = 1;
-          position[path[i]] = 0;
+      if (x.position[v] != 0) {  // the path closes a cycle at v
+        const std::size_t from = x.position[v] - 1;
+        for (std::size_t i = from; i < x.path.size(); ++i) {
+          x.runs[x.path[i]] = RunEnd{kNone, 0, x.path.size() - from};
+          x.resolved[x.path[i]] = 1;
+          x.position[x.path[i]] = 0;
         }
-        path.resize(from);
+        x.path.truncate(from);
         break;
       }
-      path.push_back(v);
-      position[v] = path.size();
+      x.path.push(v);
+      x.position[v] = x.path.size();
       v = successors[0];
     }
+    const auto path = x.path.items();
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      const RunEnd& next = runs[index.successors(*it)[0]];
-      runs[*it] = RunEnd{next.end, next.steps + 1, next.cycle};
-      resolved[*it] = 1;
-      position[*it] = 0;
+      const RunEnd& next = x.runs[index.successors(*it)[0]];
+      x.runs[*it] = RunEnd{next.end, next.steps + 1, next.cycle};
+      x.resolved[*it] = 1;
+      x.position[*it] = 0;
     }
-    path.clear();
+    x.path.clear();
   }
-  return runs;
 }
-
-// Scratch space for the walks from each run end, sized once. A value of 0
-// means "nothing" in the maxima below: every real term is at least 1.
-struct DepthScratch {
-  explicit DepthScratch(std::size_t vertices)
-      : walk(vertices, 0),
-        depth(vertices, 0),
-        parent(vertices, kNone),
-        term(vertices, 0),
-        below(vertices, 0),
-        aside(vertices, 0),
-        entry(vertices, 0) {}
-
-  std::vector<std::uint32_t> walk;  // which walk reached the vertex (+ 1)
-  std::vector<std::size_t> depth;   // steps from the walk's root
-  std::vector<Vertex> parent;       // the vertex it was entered from
-  std::vector<std::size_t> term;    // depth + 1, + 1 more if it met a visited successor
-  std::vector<std::size_t> below;   // max term over its run subtree (itself included)
-  std::vector<std::size_t> aside;   // max term over the run tree off its path and below it
-  std::vector<std::size_t> entry;   // max entry term of its proper run ancestors
-  std::vector<std::pair<Vertex, std::size_t>> stack;
-  std::vector<Vertex> order;
-};
 
 }  // namespace
 
@@ -319,25 +409,24 @@ struct DepthScratch {
 Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
   if (!index.any_source()) return {index.node_count(), true};
   const std::size_t vertices = index.vertex_count();
-  const std::vector<RunEnd> runs = resolve_runs(index);
+  DepthScratch x(vertices);
+  resolve_runs(index, x);
+  const std::span<const RunEnd> runs = x.runs;
 
   // Run trees: the single-successor vertices that end at a vertex, each
   // listed under its successor.
-  std::vector<std::size_t> child_begin(vertices + 1, 0);
+  const std::span<std::size_t> child_begin = x.child_begin;
   for (Vertex v = 0; v < vertices; ++v) {
     if (runs[v].end != kNone && runs[v].end != v) ++child_begin[index.successors(v)[0] + 1];
   }
   for (std::size_t v = 0; v < vertices; ++v) child_begin[v + 1] += child_begin[v];
-  std::vector<Vertex> children(child_begin[vertices]);
-  {
-    std::vector<std::size_t> fill(child_begin.begin(), child_begin.end() - 1);
-    for (Vertex v = 0; v < vertices; ++v) {
-      if (runs[v].end != kNone && runs[v].end != v) children[fill[index.successors(v)[0]]++] = v;
-    }
+  const std::span<Vertex> children = x.children.first(child_begin[vertices]);
+  std::copy(child_begin.begin(), child_begin.end() - 1, x.fill.begin());
+  for (Vertex v = 0; v < vertices; ++v) {
+    if (runs[v].end != kNone && runs[v].end != v) children[x.fill[index.successors(v)[0]]++] = v;
   }
 
   std::size_t best = 0;
-  std::vector<std::uint8_t> needed(vertices, 0);
   for (Vertex s = 0; s < vertices; ++s) {
     if (!index.has_source(s)) continue;
     const RunEnd& run = runs[s];
@@ -345,7 +434,7 @@ Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
       // Around the cycle; its last vertex meets the first visited.
       best = std::max(best, run.steps + run.cycle + 1);
     } else {
-      needed[run.end] = 1;
+      x.needed[run.end] = 1;
     }
   }
 
@@ -360,10 +449,9 @@ Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
     return Depth{best, false};
   };
 
-  DepthScratch x(vertices);
   std::uint32_t walk_id = 0;
   for (Vertex h = 0; h < vertices; ++h) {
-    if (needed[h] == 0) continue;
+    if (x.needed[h] == 0) continue;
     ++walk_id;
     const auto in_walk = [&](Vertex v) { return x.walk[v] == walk_id; };
     const auto on_run_to_h = [&](Vertex v) { return v != h && runs[v].end == h; };
@@ -380,13 +468,13 @@ Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
     x.depth[h] = 0;
     x.parent[h] = kNone;
     x.term[h] = 1;
-    x.stack.emplace_back(h, 0);
+    x.stack.push({h, 0});
     while (!x.stack.empty()) {
       if (walk_budget-- == 0) return stopped(h, all_terms, off_runs);
       auto& [v, next] = x.stack.back();
       const auto successors = index.successors(v);
       if (next == successors.size()) {
-        x.stack.pop_back();
+        x.stack.pop();
         continue;
       }
       const Vertex w = successors[next++];
@@ -399,25 +487,26 @@ Depth calculate_depth(const GraphIndex& index, std::size_t walk_budget) {
         x.parent[w] = v;
         x.term[w] = x.depth[w] + 1;
         reach(w);
-        x.stack.emplace_back(w, 0);
+        x.stack.push({w, 0});
       }
     }
     const auto term_of = [&](Vertex v) { return in_walk(v) ? x.term[v] : 0; };
 
     // h's run tree, top-down order.
     x.order.clear();
-    x.order.push_back(h);
+    x.order.push(h);
     for (std::size_t i = 0; i < x.order.size(); ++i) {
       const Vertex v = x.order[i];
-      x.order.insert(x.order.end(), children.begin() + child_begin[v], children.begin() + child_begin[v + 1]);
+      for (std::size_t c = child_begin[v]; c < child_begin[v + 1]; ++c) x.order.push(children[c]);
     }
-    for (auto it = x.order.rbegin(); it != x.order.rend(); ++it) {
+    const auto order = x.order.items();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
       const Vertex v = *it;
       std::size_t m = v == h ? 0 : term_of(v);
       for (std::size_t i = child_begin[v]; i < child_begin[v + 1]; ++i) m = std::max(m, x.below[children[i]]);
       x.below[v] = m;
     }
-    for (const Vertex v : x.order) {
+    for (const Vertex v : order) {
       // The two largest subtree maxima among v's children, for "all but one".
       std::size_t first = 0;
       std::size_t second = 0;
