@@ -1,7 +1,8 @@
-// The only place that lists analyzers: each set is built fresh per call, in
+// The only place that lists analyzers: each call builds a new set, in
 // registry order, which is also run order and result order. Analyzers that
 // take rules get their own copy of their section, so a set never refers to
-// the RulesConfig it was built from.
+// the RulesConfig it was built from, and may be kept and run again (the
+// module keeps one set per framework for calls without rules).
 #pragma once
 
 #include <span>
