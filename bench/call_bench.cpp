@@ -1,6 +1,6 @@
 // The fixed cost of a small Beam call in the core, whole and part by part:
 // the whole road; the parse alone; the core entry function (parse and the
-// Beam set, built per run as every call builds it); and the compact JSON of
+// Beam set, built per run as a call with rules builds it); and the compact JSON of
 // its ten results alone. On an empty pipeline and on the bundled example.
 // bench/call_cost.py measures the whole call through the module.
 #include <benchmark/benchmark.h>
