@@ -21,12 +21,13 @@ export VIRTUAL_ENV="$PWD/.venv" PATH="$PWD/.venv/bin:$PATH"
 # old one unless its cache entries are dropped first.
 python_for_cmake=(-U '*Python_*' -DPython_EXECUTABLE="$VIRTUAL_ENV/bin/python")
 
-# A passing run shows ctest's summary; a failing one its whole output, so
+# A passing run shows ctest's summary (from its "tests passed" line on, so
+# that tests it skipped are listed too); a failing one its whole output, so
 # that a log shows why a test failed.
 run_ctest() {
   local log=$1/ctest.log
   if ctest --test-dir "$1" --output-on-failure -j "$JOBS" >"$log" 2>&1; then
-    tail -n 3 "$log"
+    sed -n '/tests passed/,$p' "$log"
   else
     cat "$log"
     return 1
