@@ -93,7 +93,7 @@ class FillArg {
 // the filled text, so that the text is written into room taken once. Each
 // "{}" takes the next argument; arguments past the last "{}" are left unused
 // (a description may use fewer than its title). The patterns are our own
-// constant texts, which hold no other brace: no format spec and no "{{"
+// constant texts, which hold no other brace: no format options and no "{{"
 // escape, and a brace outside "{}" is copied as it stands. A "{}" with no
 // argument left is a fault in the pattern, and so are more than kMaxArgs
 // arguments: the constructor throws std::invalid_argument. Views `pattern`

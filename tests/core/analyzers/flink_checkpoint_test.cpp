@@ -11,7 +11,7 @@ using namespace test_support;
 
 const std::map<std::string, std::string> kStateful{{"has_state", "true"}};
 
-NodeSpec config(Props props) { return marker("node_c", "flink_checkpoint_config", std::move(props)); }
+NodeShape config(Props props) { return marker("node_c", "flink_checkpoint_config", std::move(props)); }
 Props settings(PropertyValue interval, PropertyValue mode, PropertyValue timeout) {
   return {{"interval_ms", interval}, {"mode", mode}, {"timeout_ms", timeout}, {"min_pause_ms", kNull}};
 }

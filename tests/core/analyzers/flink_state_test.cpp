@@ -9,10 +9,10 @@ namespace {
 
 using namespace test_support;
 
-NodeSpec backend(PropertyValue name, PropertyValue incremental = kNull) {
+NodeShape backend(PropertyValue name, PropertyValue incremental = kNull) {
   return marker("node_b", "flink_state_backend", {{"backend", name}, {"incremental", incremental}});
 }
-NodeSpec keyed(std::string id, PropertyValue key) {
+NodeShape keyed(std::string id, PropertyValue key) {
   return marker(std::move(id), "flink_keyed_state", {{"key_expr", key}});
 }
 

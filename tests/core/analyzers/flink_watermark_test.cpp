@@ -10,13 +10,13 @@ namespace {
 
 using namespace test_support;
 
-NodeSpec watermark(PropertyValue bound) {
+NodeShape watermark(PropertyValue bound) {
   return marker("node_m", "flink_watermark",
                 {{"strategy", text_value("bounded_out_of_orderness")}, {"out_of_orderness_sec", bound}});
 }
-NodeSpec keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
-NodeSpec event(std::string id) { return window(std::move(id), text_value("event")); }
-NodeSpec processing(std::string id) { return window(std::move(id), text_value("processing")); }
+NodeShape keyed() { return marker("node_k", "flink_keyed_state", {{"key_expr", text_value("k")}}); }
+NodeShape event(std::string id) { return window(std::move(id), text_value("event")); }
+NodeShape processing(std::string id) { return window(std::move(id), text_value("processing")); }
 
 const char* kFine = "Watermark and windowing configuration looks reasonable";
 const ExpectedFinding kNoWindow{

@@ -35,35 +35,35 @@ inline PropertyValue text_value(KeptText v) { return v; }
 inline const PropertyValue kNull{};
 
 // A node as a case states it; its properties are kept by the graph `build` makes.
-struct NodeSpec {
+struct NodeShape {
   std::string id;
   TransformType type;
   Props props = {};
 };
 
-inline NodeSpec marker(std::string id, KeptText type_string, Props props = {}) {
+inline NodeShape marker(std::string id, KeptText type_string, Props props = {}) {
   return {std::move(id), transform::Custom{type_string}, std::move(props)};
 }
 
 // A window node; `time_domain` absent when not given.
-inline NodeSpec window(std::string id, std::optional<PropertyValue> time_domain) {
-  NodeSpec n{std::move(id), transform::Windowing{"tumbling", 60, {}, {}, {}}};
+inline NodeShape window(std::string id, std::optional<PropertyValue> time_domain) {
+  NodeShape n{std::move(id), transform::Windowing{"tumbling", 60, {}, {}, {}}};
   if (time_domain) n.props.push_back({"time_domain", *time_domain});
   return n;
 }
 
 struct Graph {
-  std::vector<NodeSpec> nodes = {};
+  std::vector<NodeShape> nodes = {};
   std::map<std::string, std::string> attributes = {};
 };
 
 inline PipelineIR build(const Graph& g) {
   PipelineIR ir = PipelineIR::create("test");
   PropertiesBuilder built;
-  for (const NodeSpec& spec : g.nodes) {
-    TransformNode& node = ir.nodes.emplace_back(make_node(ir.keep(spec.id), spec.type));
+  for (const NodeShape& shape : g.nodes) {
+    TransformNode& node = ir.nodes.emplace_back(make_node(ir.keep(shape.id), shape.type));
     built.clear();
-    for (const Prop& p : spec.props) built.set(p.key, p.value);
+    for (const Prop& p : shape.props) built.set(p.key, p.value);
     node.properties = ir.keep_properties(built);
   }
   chain_edges(ir);

@@ -10,10 +10,10 @@ namespace {
 
 using namespace test_support;
 
-NodeSpec threshold(PropertyValue bytes) {
+NodeShape threshold(PropertyValue bytes) {
   return marker("node_t", "spark_broadcast_threshold_config", {{"threshold_bytes", bytes}});
 }
-NodeSpec join(std::string id, PropertyValue key, PropertyValue broadcast = false) {
+NodeShape join(std::string id, PropertyValue key, PropertyValue broadcast = false) {
   return marker(std::move(id), "spark_join", {{"key_expr", key}, {"is_broadcast", broadcast}});
 }
 

@@ -10,12 +10,12 @@ namespace {
 
 using namespace test_support;
 
-NodeSpec config(PropertyValue partitions) {
+NodeShape config(PropertyValue partitions) {
   return marker("node_s", "spark_shuffle_config", {{"shuffle_partitions", partitions}});
 }
 // A configuration node followed by n wide nodes node_w0 ...
-std::vector<NodeSpec> job(std::optional<PropertyValue> partitions, int wide) {
-  std::vector<NodeSpec> nodes;
+std::vector<NodeShape> job(std::optional<PropertyValue> partitions, int wide) {
+  std::vector<NodeShape> nodes;
   if (partitions) nodes.push_back(config(*partitions));
   for (int i = 0; i < wide; ++i) {
     nodes.push_back(
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first configuration node is read.
         MarkerCase{"FirstConfigurationOnly",
                    {[] {
-                     std::vector<NodeSpec> nodes = job(kNull, 2);
+                     std::vector<NodeShape> nodes = job(kNull, 2);
                      nodes.push_back(marker("node_t", "spark_shuffle_config", {{"shuffle_partitions", uint_value(400)}}));
                      return nodes;
                    }()},

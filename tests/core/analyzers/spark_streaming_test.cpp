@@ -10,7 +10,7 @@ namespace {
 using namespace test_support;
 
 // A streaming query with checkpoint and trigger set, and the given aggregation, watermark and output mode.
-NodeSpec query(bool aggregation, bool watermark, PropertyValue mode) {
+NodeShape query(bool aggregation, bool watermark, PropertyValue mode) {
   return marker("node_q", "spark_streaming_query",
                 {{"has_checkpoint_location", true},
                  {"trigger_configured", true},
@@ -18,7 +18,7 @@ NodeSpec query(bool aggregation, bool watermark, PropertyValue mode) {
                  {"has_aggregation", aggregation},
                  {"has_watermark", watermark}});
 }
-NodeSpec cache(PropertyValue calls, PropertyValue unpersist = false) {
+NodeShape cache(PropertyValue calls, PropertyValue unpersist = false) {
   return marker("node_c", "spark_cache_usage", {{"cache_call_count", calls}, {"has_unpersist", unpersist}});
 }
 
